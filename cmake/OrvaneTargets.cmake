@@ -33,6 +33,9 @@ endfunction()
 # One GoogleTest executable; every case becomes a CTest test carrying the labels.
 function(orvane_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+    if(NOT ARG_SOURCES)
+        return()
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE orvane_options GTest::gtest GTest::gmock GTest::gtest_main
                           ${ARG_DEPS})
