@@ -37,13 +37,14 @@ fs::path runningProgramDir() {
 }  // namespace
 
 Folders Folders::forThisProcess() {
-    return forProgram(runningProgramDir(), [](const std::string& name) -> std::optional<std::string> {
-        const char* value = std::getenv(name.c_str());
-        if (value == nullptr) {
-            return std::nullopt;
-        }
-        return std::string(value);
-    });
+    return forProgram(runningProgramDir(),
+                      [](const std::string& name) -> std::optional<std::string> {
+                          const char* value = std::getenv(name.c_str());
+                          if (value == nullptr) {
+                              return std::nullopt;
+                          }
+                          return std::string(value);
+                      });
 }
 
 Folders Folders::forProgram(const fs::path& program_dir, const Environment& env) {

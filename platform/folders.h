@@ -15,7 +15,7 @@
 namespace orvane::platform {
 
 class Folders final {
-public:
+  public:
     // Reads an environment variable; tests pass their own.
     using Environment = std::function<std::optional<std::string>(const std::string&)>;
 
@@ -48,7 +48,7 @@ public:
     // (which may not exist either).
     std::filesystem::path findSkinFile(const std::string& name) const;
 
-private:
+  private:
     bool portable_ = true;
     std::filesystem::path programDir_;
     std::filesystem::path assetsDir_;

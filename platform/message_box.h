@@ -17,7 +17,7 @@ struct MessageBoxRequest {
 };
 
 class MessageBoxService {
-public:
+  public:
     virtual ~MessageBoxService() = default;
     // Shows the box and returns when the user has dismissed it (or at once where nobody can).
     virtual void show(const MessageBoxRequest& request) = 0;
@@ -25,16 +25,16 @@ public:
 
 // Writes "caption: text" to standard error.
 class StderrMessageBox final : public MessageBoxService {
-public:
+  public:
     void show(const MessageBoxRequest& request) override;
 };
 
 class RecordingMessageBox final : public MessageBoxService {
-public:
+  public:
     void show(const MessageBoxRequest& request) override;
     std::vector<MessageBoxRequest> shown() const;
 
-private:
+  private:
     mutable std::mutex mutex_;  // boxes may be raised from any thread
     std::vector<MessageBoxRequest> shown_;
 };

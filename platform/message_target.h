@@ -24,7 +24,7 @@ struct PostedMessage {
 };
 
 class MessageTarget {
-public:
+  public:
     virtual ~MessageTarget() = default;
     // Queues the message; never blocks on the receiver and may be called from any thread.
     virtual void post(uint32_t msg, WPARAM wParam, LPARAM lParam) = 0;
@@ -39,7 +39,7 @@ inline void post(MessageTarget* target, uint32_t msg, WPARAM wParam = 0, LPARAM 
 
 // Keeps every posted message in order; tests and the console read them back.
 class RecordingTarget final : public MessageTarget {
-public:
+  public:
     void post(uint32_t msg, WPARAM wParam, LPARAM lParam) override;
 
     std::vector<PostedMessage> messages() const;
@@ -50,7 +50,7 @@ public:
     // Removes and returns the oldest message, waiting at most the timeout.
     std::optional<PostedMessage> take(std::chrono::milliseconds timeout);
 
-private:
+  private:
     mutable std::mutex mutex_;  // guards messages_; any thread posts, the reader waits
     mutable std::condition_variable posted_;
     std::vector<PostedMessage> messages_;

@@ -8,7 +8,7 @@
 namespace orvane::skin {
 
 class CMessagesMap final {
-public:
+  public:
     // The one table, created empty on first use.
     static CMessagesMap& Instance();
 
@@ -20,7 +20,7 @@ public:
     CMessagesMap(const CMessagesMap&) = delete;
     CMessagesMap& operator=(const CMessagesMap&) = delete;
 
-private:
+  private:
     CMessagesMap() = default;
     std::map<std::string, std::string> texts_;
 };
