@@ -1,0 +1,57 @@
+#include "app/proxy_list.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <memory>
+
+#include "app/profile_reader.h"
+
+namespace orvane::app {
+
+std::optional<std::string> ResolveFirstIPv4(const std::string& host) {
+    if (host.empty()) {
+        return std::nullopt;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+        return std::nullopt;
+    }
+    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owner(found, ::freeaddrinfo);
+    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    char text[INET_ADDRSTRLEN] = {};
+    if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
+ProxyList ProxyList::FromSkinFile(const std::filesystem::path& settings_skin_file) {
+    ProxyList list;
+    const std::string base = ReadProfileString(settings_skin_file, "SIPPROXY", "basehost");
+    const std::string domain = ReadProfileString(settings_skin_file, "SIPPROXY", "domain");
+    for (size_t i = 0; i < kEntries; ++i) {
+        const std::string number = std::to_string(i + 1);
+        list.entries_[i].label = "Voip Site " + number;
+        list.entries_[i].host = base + number + "." + domain;
+    }
+    return list;
+}
+
+void ProxyList::setStoredAddress(size_t index, std::string address) {
+    entries_.at(index).storedAddress = std::move(address);
+}
+
+std::string ProxyList::ResolveAddress(size_t index, const HostResolver& resolve) const {
+    const ProxyEntry& entry = entries_.at(index);
+    if (std::optional<std::string> address = resolve(entry.host)) {
+        return *address;
+    }
+    return entry.storedAddress;
+}
+
+}  // namespace orvane::app

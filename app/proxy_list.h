@@ -1,0 +1,42 @@
+#pragma once
+// The list of SIP proxies the user chooses from: six sites whose host names the settings skin
+// file forms from a base host, the site number and a domain.
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace orvane::app {
+
+struct ProxyEntry {
+    std::string label;          // "Voip Site 1" ...
+    std::string host;           // basehost + number + "." + domain
+    std::string storedAddress;  // used when the host name does not resolve
+};
+
+// Resolves a host name to its first IPv4 address, written "a.b.c.d".
+using HostResolver = std::function<std::optional<std::string>(const std::string& host)>;
+std::optional<std::string> ResolveFirstIPv4(const std::string& host);
+
+class ProxyList final {
+public:
+    static constexpr size_t kEntries = 6;
+
+    // Builds the list from the SIPPROXY section (keys basehost and domain) of the settings
+    // dialog's skin file.
+    static ProxyList FromSkinFile(const std::filesystem::path& settings_skin_file);
+
+    size_t size() const { return entries_.size(); }
+    const ProxyEntry& at(size_t index) const { return entries_.at(index); }
+    void setStoredAddress(size_t index, std::string address);
+
+    // The address of an entry: its host name resolved, or its stored address when that fails.
+    std::string ResolveAddress(size_t index, const HostResolver& resolve = ResolveFirstIPv4) const;
+
+private:
+    std::array<ProxyEntry, kEntries> entries_;
+};
+
+}  // namespace orvane::app
