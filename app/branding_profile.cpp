@@ -32,14 +32,22 @@ BrandingProfile LoadBrandingProfile(const std::filesystem::path& skin_file) {
 
 std::vector<std::pair<std::string, std::string>> BrandingProfile::namedValues() const {
     return {
-        {"AGENTINFO.agentid", agentId},      {"APPNAMES.1", appNames[0]},
-        {"APPNAMES.2", appNames[1]},         {"APPNAMES.3", appNames[2]},
-        {"BROWSEINFO.DialerID", dialerId},   {"BROWSEINFO.UrlID", urlId},
-        {"BROWSEINFO.balance_url", balanceUrl}, {"BROWSEINFO.rate_url", rateUrl},
-        {"BROWSEINFO.url", url},             {"BROWSEINFO.xml_api_url", xmlApiUrl},
-        {"BROWSEINFO.xml_mc_url", xmlMcUrl}, {"BROWSEINFO.xml_url", xmlUrl},
-        {"PREFIXINFO.PrefixToAdd", prefixToAdd}, {"PREFIXINFO.PrefixToRemove", prefixToRemove},
-        {"SETTINGS.NOC_Test", nocTest},      {"SETTINGS.login_XML", loginXml},
+        {"AGENTINFO.agentid", agentId},
+        {"APPNAMES.1", appNames[0]},
+        {"APPNAMES.2", appNames[1]},
+        {"APPNAMES.3", appNames[2]},
+        {"BROWSEINFO.DialerID", dialerId},
+        {"BROWSEINFO.UrlID", urlId},
+        {"BROWSEINFO.balance_url", balanceUrl},
+        {"BROWSEINFO.rate_url", rateUrl},
+        {"BROWSEINFO.url", url},
+        {"BROWSEINFO.xml_api_url", xmlApiUrl},
+        {"BROWSEINFO.xml_mc_url", xmlMcUrl},
+        {"BROWSEINFO.xml_url", xmlUrl},
+        {"PREFIXINFO.PrefixToAdd", prefixToAdd},
+        {"PREFIXINFO.PrefixToRemove", prefixToRemove},
+        {"SETTINGS.NOC_Test", nocTest},
+        {"SETTINGS.login_XML", loginXml},
         {"VPN.vpn_ip_domain", vpnIpDomain},
     };
 }

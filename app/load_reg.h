@@ -16,7 +16,7 @@ namespace orvane::app {
 inline constexpr const char* kSettingsKeyPath = "Software\\Softphone\\v8";
 
 class CLoadReg final {
-public:
+  public:
     // Opens (creating when missing) `path` in the user's registry. A key that is created here
     // is filled from the installer defaults file (defaults.reg among the program's assets).
     // Returns nothing when the path is empty or the key can neither be opened nor created.
@@ -43,7 +43,7 @@ public:
     };
     CLoadReg(Token, platform::RegistryStore store, std::string path);
 
-private:
+  private:
     platform::RegistryStore store_;
     std::string path_;
     bool open_ = false;

@@ -85,7 +85,8 @@ void forEachEntry(std::string_view text, std::string_view section, Visit visit) 
                 return;  // only the first section of that name counts
             }
             size_t close = line.find(']');
-            std::string_view name = line.substr(1, close == std::string_view::npos ? close : close - 1);
+            std::string_view name =
+                line.substr(1, close == std::string_view::npos ? close : close - 1);
             inside = !seen && lowerAscii(trim(name)) == wanted;
             seen = seen || inside;
             continue;

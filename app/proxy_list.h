@@ -21,7 +21,7 @@ using HostResolver = std::function<std::optional<std::string>(const std::string&
 std::optional<std::string> ResolveFirstIPv4(const std::string& host);
 
 class ProxyList final {
-public:
+  public:
     static constexpr size_t kEntries = 6;
 
     // Builds the list from the SIPPROXY section (keys basehost and domain) of the settings
@@ -35,7 +35,7 @@ public:
     // The address of an entry: its host name resolved, or its stored address when that fails.
     std::string ResolveAddress(size_t index, const HostResolver& resolve = ResolveFirstIPv4) const;
 
-private:
+  private:
     std::array<ProxyEntry, kEntries> entries_;
 };
 

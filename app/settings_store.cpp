@@ -7,7 +7,7 @@ namespace {
 
 // Reads helpers that record whether every value without a default was present.
 class SettingsReader {
-public:
+  public:
     explicit SettingsReader(const CLoadReg& key) : key_(key) {}
 
     // Absent: the field keeps its value and the load is incomplete.
@@ -40,17 +40,24 @@ public:
     void markIncomplete() { complete_ = false; }
     bool complete() const { return complete_; }
 
-private:
+  private:
     const CLoadReg& key_;
     bool complete_ = true;
 };
 
 void selectBandwidthClass(ClientSettings& s) {
     switch (s.bandwidth) {
-        case 0: s.ptime = s.ptimeLow, s.jitterBuffer = s.jbLow; break;
-        case 1: s.ptime = s.ptimeMedium, s.jitterBuffer = s.jbMedium; break;
-        case 2: s.ptime = s.ptimeHigh, s.jitterBuffer = s.jbHigh; break;
-        default: break;
+        case 0:
+            s.ptime = s.ptimeLow, s.jitterBuffer = s.jbLow;
+            break;
+        case 1:
+            s.ptime = s.ptimeMedium, s.jitterBuffer = s.jbMedium;
+            break;
+        case 2:
+            s.ptime = s.ptimeHigh, s.jitterBuffer = s.jbHigh;
+            break;
+        default:
+            break;
     }
 }
 
