@@ -82,7 +82,7 @@ TEST(QtMessageBox, ABoxFromAWorkerThreadIsShownOnTheGuiThread) {
         }
     });
     closer.start(10);
-    std::atomic<bool> returned = false;
+    std::atomic<bool> returned{false};
     std::thread worker([&] {
         boxes.show({"Orvane", "Port 5060 is in use", MessageBoxIcon::Error});
         returned = true;
