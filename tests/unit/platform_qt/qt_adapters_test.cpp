@@ -87,7 +87,7 @@ TEST(QtMessageBox, ABoxFromAWorkerThreadIsShownOnTheGuiThread) {
         boxes.show({"Orvane", "Port 5060 is in use", MessageBoxIcon::Error});
         returned = true;
     });
-    spinUntil([&] { return returned; });
+    spinUntil([&] { return returned.load(); });
     worker.join();
     EXPECT_EQ(caption, "Orvane");
     EXPECT_EQ(text, "Port 5060 is in use");
