@@ -27,13 +27,10 @@ const std::vector<OneShotOption>& oneShotOptions() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        return orvane::console::usageError("interactive mode is not available yet; try --version");
-    }
     for (const auto& option : oneShotOptions()) {
-        if (args.front() == option.name) {
+        if (!args.empty() && args.front() == option.name) {
             return option.run({args.begin() + 1, args.end()});
         }
     }
-    return orvane::console::usageError("unknown option: " + args.front());
+    return orvane::console::runInteractive(args);
 }
