@@ -59,7 +59,7 @@ std::optional<int> RunProgram(const std::vector<std::string>& args) {
 }
 
 class OpensslInterop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (access(kOpenssl, X_OK) != 0) {
             GTEST_SKIP() << "the openssl program is not installed at " << kOpenssl;
@@ -68,9 +68,9 @@ protected:
 
     // openssl enc with the content cipher's options, over in.txt into out.txt.
     std::optional<int> OpensslEnc(bool decrypt, const std::string& pass_phrase) {
-        std::vector<std::string> args = {kOpenssl, "enc", "-aes-128-cbc", "-a", "-md", "md5",
-                                         "-k", pass_phrase, "-in", in().string(), "-out",
-                                         out().string()};
+        std::vector<std::string> args = {kOpenssl, "enc",         "-aes-128-cbc", "-a",
+                                         "-md",    "md5",         "-k",           pass_phrase,
+                                         "-in",    in().string(), "-out",         out().string()};
         if (decrypt) {
             args.push_back("-d");
         }

@@ -21,13 +21,14 @@ std::string TextOf(const LanguageTexts& texts, std::string_view key) {
 }
 
 TEST(LanguageKeys, HoldTheFullKeySetInTableOrder) {
-    EXPECT_EQ(kLanguageKeyCount, 266u);
+    EXPECT_EQ(kLanguageKeyCount, 267u);
     EXPECT_EQ(kLanguageKeys.front(), "AUDIO_CARDS_LABEL");
     EXPECT_EQ(kLanguageKeys[16], "ONLINE_STATUS_LABEL");
     EXPECT_EQ(kLanguageKeys[23], "MENU1_1");
     EXPECT_EQ(kLanguageKeys[52], "MENU3_10");
     EXPECT_EQ(kLanguageKeys[264], "TEXT_TOO_LONG");
-    EXPECT_EQ(kLanguageKeys.back(), "HOME_PHONE_EMPTY");
+    EXPECT_EQ(kLanguageKeys[265], "HOME_PHONE_EMPTY");
+    EXPECT_EQ(kLanguageKeys.back(), "IDS_VPN_PORT_ZERO");
     EXPECT_EQ(LanguageKeyIndex("BUTTON_#"), 64u);
     EXPECT_EQ(LanguageKeyIndex("app_name"), kLanguageKeyCount);
     std::set<std::string_view> distinct(kLanguageKeys.begin(), kLanguageKeys.end());
@@ -46,25 +47,23 @@ TEST(ParseLanguageFile, ReadsEntriesOfTheParameterSection) {
         {"CR LF line end", kHead + "APP_NAME=Phone\r\n", "APP_NAME", "Phone"},
         {"last line without line feed", kHead + "APP_NAME=Phone", "APP_NAME", "Phone"},
         {"second equals sign ends the text", kHead + "ABOUT_LINE1=a=b\n", "ABOUT_LINE1", "a"},
-        {"blank before equals is part of the key", kHead + "ABOUT_LINE2 =x\n", "ABOUT_LINE2",
-         ""},
-        {"blanks belong to the text", kHead + "APP_NAME= My Phone \n", "APP_NAME",
-         " My Phone "},
+        {"blank before equals is part of the key", kHead + "ABOUT_LINE2 =x\n", "ABOUT_LINE2", ""},
+        {"blanks belong to the text", kHead + "APP_NAME= My Phone \n", "APP_NAME", " My Phone "},
         {"leading separators skipped", kHead + "==APP_NAME==Phone\n", "APP_NAME", "Phone"},
         {"comment line", kHead + "#APP_NAME=Phone\n", "APP_NAME", ""},
         {"keys are case-sensitive", kHead + "app_name=Phone\n", "APP_NAME", ""},
         {"later line wins", kHead + "APP_NAME=One\nAPP_NAME=Two\n", "APP_NAME", "Two"},
         {"known key without text", kHead + "APP_NAME=One\nAPP_NAME=\n", "APP_NAME", ""},
         {"known key without equals", kHead + "APP_NAME=One\nAPP_NAME\n", "APP_NAME", ""},
-        {"header with more after it", kBom + "x\n#E\n[PARAMETERS] v2\nAPP_NAME=P\n",
-         "APP_NAME", "P"},
+        {"header with more after it", kBom + "x\n#E\n[PARAMETERS] v2\nAPP_NAME=P\n", "APP_NAME",
+         "P"},
         {"header as the first line", kBom + "[PARAMETERS]\nAPP_NAME=P\n", "APP_NAME", "P"},
         {"entry before the header", kBom + "x\nAPP_NAME=P\n[PARAMETERS]\n", "APP_NAME", ""},
         {"no header", kBom + "x\n#English\nAPP_NAME=P\n", "APP_NAME", ""},
         {"header not at line start", kBom + "x\n [PARAMETERS]\nAPP_NAME=P\n", "APP_NAME", ""},
         {"key with special characters", kHead + "BUTTON_#=Hash\n", "BUTTON_#", "Hash"},
-        {"added phone book key", kHead + "HOME_PHONE_EMPTY=Enter a number\n",
-         "HOME_PHONE_EMPTY", "Enter a number"},
+        {"added phone book key", kHead + "HOME_PHONE_EMPTY=Enter a number\n", "HOME_PHONE_EMPTY",
+         "Enter a number"},
         {"zero byte ends the line", kHead + std::string("APP_NAME=Ph\0one\n", 16), "APP_NAME",
          "Ph"},
         {"invalid UTF-8 replaced", kHead + "APP_NAME=a\xFFz\n", "APP_NAME", "a\xEF\xBF\xBDz"},
@@ -128,7 +127,7 @@ TEST(ParseLanguageFile, SurvivesBadFiles) {
 }
 
 class LoadLanguageFileTest : public ::testing::Test {
-protected:
+  protected:
     void Write(const std::string& name, const std::string& bytes) {
         test::writeFile(dir_.path() / name, bytes);
     }

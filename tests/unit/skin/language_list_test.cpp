@@ -45,7 +45,7 @@ TEST(ReadLanguageFileHead, TakesTheNameFromLineTwo) {
 }
 
 class LanguageListTest : public ::testing::Test {
-protected:
+  protected:
     void Write(const std::string& name, const std::string& bytes) {
         test::writeFile(dir_.path() / name, bytes);
     }
@@ -110,8 +110,8 @@ TEST(FillLanguageList, SelectsTheCurrentFileOrTheFirstEntry) {
         std::string current;
         int selected;
     };
-    for (const Case& c : {Case{"german.leg", 1}, Case{"language.leg", 0}, Case{"GERMAN.LEG", 0},
-                          Case{"", 0}}) {
+    for (const Case& c :
+         {Case{"german.leg", 1}, Case{"language.leg", 0}, Case{"GERMAN.LEG", 0}, Case{"", 0}}) {
         const LanguageChoices choices = FillLanguageList(list, c.current);
         EXPECT_EQ(choices.names, (std::vector<std::string>{"English", "Deutsch", "Deutsch 2"}));
         EXPECT_EQ(choices.selected, c.selected) << c.current;
