@@ -98,4 +98,19 @@ bool LoadLanguageFile(const std::filesystem::path& skin_folder, const std::strin
     return true;
 }
 
+bool LoadLanguageFile(const std::vector<std::filesystem::path>& skin_folders,
+                      const std::string& file_name) {
+    if (skin_folders.empty()) {
+        return false;
+    }
+    for (const auto& folder : skin_folders) {
+        std::error_code ec;
+        if (IsPlainFileName(file_name) &&
+            std::filesystem::is_regular_file(folder / file_name, ec)) {
+            return LoadLanguageFile(folder, file_name);
+        }
+    }
+    return LoadLanguageFile(skin_folders.front(), file_name);
+}
+
 }  // namespace orvane::skin

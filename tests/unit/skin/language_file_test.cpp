@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "skin/messages_map.h"
 #include "support/temp_dir.h"
@@ -158,6 +159,26 @@ TEST_F(LoadLanguageFileTest, MissingOrUnsafeFilesLeaveEveryKeyEmptyAndStillSucce
         EXPECT_EQ(Text("APP_NAME"), "") << name;
     }
     EXPECT_FALSE(LoadLanguageFile("", "a.leg"));
+}
+
+TEST_F(LoadLanguageFileTest, TakesTheFileFromTheFirstFolderThatHoldsIt) {
+    std::filesystem::create_directory(dir_.path() / "user");
+    std::filesystem::create_directory(dir_.path() / "installed");
+    Write("user/mine.leg", kHead + "APP_NAME=User\n");
+    Write("installed/mine.leg", kHead + "APP_NAME=Installed\n");
+    Write("installed/language.leg", kHead + "APP_NAME=Default\n");
+    const std::vector<std::filesystem::path> folders = {dir_.path() / "user",
+                                                        dir_.path() / "installed"};
+    struct Case {
+        const char* file;
+        const char* app_name;
+    };
+    for (const Case& c :
+         {Case{"mine.leg", "User"}, Case{"language.leg", "Default"}, Case{"missing.leg", ""}}) {
+        EXPECT_TRUE(LoadLanguageFile(folders, c.file));
+        EXPECT_EQ(Text("APP_NAME"), c.app_name) << c.file;
+    }
+    EXPECT_FALSE(LoadLanguageFile(std::vector<std::filesystem::path>{}, "mine.leg"));
 }
 
 TEST_F(LoadLanguageFileTest, KeysOutsideTheKeySetAreNotStored) {
