@@ -9,6 +9,9 @@
 
 namespace orvane::services {
 
+// The pass phrase when the login answer carried no content key.
+inline constexpr std::string_view kNoContentKey = "<Empty>";
+
 enum class ContentCipherResult {
     kOk = 0,
     kNotBase64 = 1,      // characters outside Base64, or a broken length or padding
