@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::string plain;
-    const auto result = orvane::services::DecryptContent(input, "<Empty>", plain);
+    const auto result =
+        orvane::services::DecryptContent(input, orvane::services::kNoContentKey, plain);
     if (result != orvane::services::ContentCipherResult::kOk && !plain.empty()) {
         std::abort();
     }
