@@ -9,12 +9,15 @@
 
 namespace orvane::services {
 
+// The pass phrase when the login answer carried no content key.
+inline constexpr std::string_view kNoContentKey = "<Empty>";
+
 enum class ContentCipherResult {
     kOk = 0,
-    kNotBase64 = 1,       // characters outside Base64, or a broken length or padding
-    kNotSalted = 2,       // no "Salted__" header with its salt
-    kBadCiphertext = 3,   // wrong length or padding: a wrong pass phrase or damaged text
-    kCryptoFailure = 4,   // the crypto library failed (out of memory, no random bytes)
+    kNotBase64 = 1,      // characters outside Base64, or a broken length or padding
+    kNotSalted = 2,      // no "Salted__" header with its salt
+    kBadCiphertext = 3,  // wrong length or padding: a wrong pass phrase or damaged text
+    kCryptoFailure = 4,  // the crypto library failed (out of memory, no random bytes)
 };
 
 // Enciphers plain under the pass phrase into Base64 text ending with a line feed.

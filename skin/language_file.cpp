@@ -52,8 +52,8 @@ void ApplyEntry(std::string_view line, LanguageTexts& texts) {
 }
 
 bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 }  // namespace
@@ -96,6 +96,21 @@ bool LoadLanguageFile(const std::filesystem::path& skin_folder, const std::strin
         table.SetText(std::string(kLanguageKeys[i]), texts[i]);
     }
     return true;
+}
+
+bool LoadLanguageFile(const std::vector<std::filesystem::path>& skin_folders,
+                      const std::string& file_name) {
+    if (skin_folders.empty()) {
+        return false;
+    }
+    for (const auto& folder : skin_folders) {
+        std::error_code ec;
+        if (IsPlainFileName(file_name) &&
+            std::filesystem::is_regular_file(folder / file_name, ec)) {
+            return LoadLanguageFile(folder, file_name);
+        }
+    }
+    return LoadLanguageFile(skin_folders.front(), file_name);
 }
 
 }  // namespace orvane::skin

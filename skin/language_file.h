@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "skin/language_keys.h"
 
@@ -32,5 +33,9 @@ LanguageTexts ParseLanguageFile(std::string_view bytes);
 // unreadable file, or a file name that is not a plain name inside the skin folder, leaves every
 // key empty. False only when there is no skin folder to look in.
 bool LoadLanguageFile(const std::filesystem::path& skin_folder, const std::string& file_name);
+// The same from the first of the skin folders (the user's first, then the installed one) that
+// holds the file; false only when no folder is given.
+bool LoadLanguageFile(const std::vector<std::filesystem::path>& skin_folders,
+                      const std::string& file_name);
 
 }  // namespace orvane::skin

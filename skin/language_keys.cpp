@@ -271,6 +271,7 @@ const std::array<std::string_view, kLanguageKeyCount> kLanguageKeys = {
     "NUM_INVALID",
     "TEXT_TOO_LONG",
     "HOME_PHONE_EMPTY",
+    "IDS_VPN_PORT_ZERO",
 };
 
 std::size_t LanguageKeyIndex(std::string_view key) {

@@ -8,8 +8,9 @@
 namespace orvane::skin {
 
 // Every key a language file can supply; a key outside this set always has the empty text.
-// "HOME_PHONE_EMPTY" comes last: the phone book's dial check needs it as well.
-inline constexpr std::size_t kLanguageKeyCount = 266;
+// The last two, "HOME_PHONE_EMPTY" (the phone book's dial check) and "IDS_VPN_PORT_ZERO" (the
+// settings' tunnel port check), are shown by those windows as well and so belong here too.
+inline constexpr std::size_t kLanguageKeyCount = 267;
 extern const std::array<std::string_view, kLanguageKeyCount> kLanguageKeys;
 
 // The key's position in kLanguageKeys, or kLanguageKeyCount when it is not a language key.

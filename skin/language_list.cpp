@@ -23,10 +23,9 @@ bool HasLanguageExtension(const std::string& name) {
     if (name.size() <= kExtension.size()) {
         return false;
     }
-    return std::equal(kExtension.begin(), kExtension.end(), name.end() - kExtension.size(),
-                      [](char a, char b) {
-                          return a == std::tolower(static_cast<unsigned char>(b));
-                      });
+    return std::equal(
+        kExtension.begin(), kExtension.end(), name.end() - kExtension.size(),
+        [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
 // File name to folder for every language file, the first folder winning.

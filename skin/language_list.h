@@ -12,9 +12,9 @@
 namespace orvane::skin {
 
 struct LanguageEntry {
-    std::string display_name;       // line 2 of the file without its "#"
-    std::string file_name;          // "german.leg"
-    std::filesystem::path folder;   // the skin folder the file was found in
+    std::string display_name;      // line 2 of the file without its "#"
+    std::string file_name;         // "german.leg"
+    std::filesystem::path folder;  // the skin folder the file was found in
 };
 
 // Running number (from 0) to language. A file whose second line does not start with "#" uses
@@ -50,9 +50,9 @@ LanguageChoices FillLanguageList(const LanguageList& list, const std::string& cu
 using StoreLanguage = std::function<bool(const std::string& file_name)>;
 
 enum class LanguageChange {
-    kNotApplied,         // no such position, or the file could not be looked for
-    kApplied,            // texts loaded, current_file_name changed and stored
-    kAppliedNotStored,   // texts loaded and current, but the choice could not be stored
+    kNotApplied,        // no such position, or the file could not be looked for
+    kApplied,           // texts loaded, current_file_name changed and stored
+    kAppliedNotStored,  // texts loaded and current, but the choice could not be stored
 };
 
 // Applies the language at a position of the drop-down list filled by FillLanguageList: loads

@@ -59,7 +59,7 @@ std::optional<int> RunProgram(const std::vector<std::string>& args) {
 }
 
 class OpensslInterop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (access(kOpenssl, X_OK) != 0) {
             GTEST_SKIP() << "the openssl program is not installed at " << kOpenssl;
@@ -68,9 +68,9 @@ protected:
 
     // openssl enc with the content cipher's options, over in.txt into out.txt.
     std::optional<int> OpensslEnc(bool decrypt, const std::string& pass_phrase) {
-        std::vector<std::string> args = {kOpenssl, "enc", "-aes-128-cbc", "-a", "-md", "md5",
-                                         "-k", pass_phrase, "-in", in().string(), "-out",
-                                         out().string()};
+        std::vector<std::string> args = {kOpenssl, "enc",         "-aes-128-cbc", "-a",
+                                         "-md",    "md5",         "-k",           pass_phrase,
+                                         "-in",    in().string(), "-out",         out().string()};
         if (decrypt) {
             args.push_back("-d");
         }
@@ -97,7 +97,8 @@ std::vector<Sample> Samples() {
         {"empty text", "", "key"},
         {"one block less one", std::string(15, 'a'), "key"},
         {"exactly one block", std::string(16, 'a'), "key"},
-        {"envelope", "<?xml version=\"1.0\"?><Request><UserID>4711</UserID></Request>", "<Empty>"},
+        {"envelope", "<?xml version=\"1.0\"?><Request><UserID>4711</UserID></Request>",
+         std::string(kNoContentKey)},
         {"many lines of Base64", binary, "s3cr3t pass phrase"},
         {"empty pass phrase", "content", ""},
         {"UTF-8 pass phrase", "Grüße", "Schlüssel"},

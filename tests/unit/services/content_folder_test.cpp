@@ -13,12 +13,10 @@ TEST(ContentFolderName, AddsSixtyFourToEveryByte) {
         std::string user_id;
         std::string folder;
     };
-    for (const Case& c : {Case{"123", "qrs"}, Case{"AB", "\u0081\u0082"},
-                          Case{"0", "p"}, Case{"?", "\x7f"},
-                          Case{std::string(1, '\xbf'), "\u00ff"},
-                          Case{std::string(1, '\xc0'), "\u0100"},
-                          Case{std::string(1, '\xef'), "\u012f"},
-                          Case{"ü", "\u0103\u00fc"}}) {
+    for (const Case& c :
+         {Case{"123", "qrs"}, Case{"AB", "\u0081\u0082"}, Case{"0", "p"}, Case{"?", "\x7f"},
+          Case{std::string(1, '\xbf'), "\u00ff"}, Case{std::string(1, '\xc0'), "\u0100"},
+          Case{std::string(1, '\xef'), "\u012f"}, Case{"ü", "\u0103\u00fc"}}) {
         EXPECT_EQ(ContentFolderName(c.user_id), c.folder) << c.user_id;
     }
 }

@@ -25,9 +25,9 @@ TEST(Rc4, MatchesPublishedTestVectors) {
         const char* plain;
         const char* cipher_hex;
     };
-    for (const Case& c : {Case{"Key", "Plaintext", "bbf316e8d940af0ad3"},
-                          Case{"Wiki", "pedia", "1021bf0420"},
-                          Case{"Secret", "Attack at dawn", "45a01f645fc35b383552544b9bf5"}}) {
+    for (const Case& c :
+         {Case{"Key", "Plaintext", "bbf316e8d940af0ad3"}, Case{"Wiki", "pedia", "1021bf0420"},
+          Case{"Secret", "Attack at dawn", "45a01f645fc35b383552544b9bf5"}}) {
         std::string bytes = c.plain;
         Rc4(c.key).Apply(bytes.data(), bytes.size());
         EXPECT_EQ(Hex(bytes), c.cipher_hex) << c.key;
@@ -40,8 +40,9 @@ TEST(CEncrypt, ProtectGivesTheStoredFormsOfKnownTexts) {
         std::string text;
         std::string protected_form;
     };
-    for (const Case& c : {Case{"", ""}, Case{"A", "13"}, Case{"user123:4711", "27d87250beff777ad705e02f"},
-                          Case{"Grüße", "15d9d49e4c5221"}}) {
+    for (const Case& c :
+         {Case{"", ""}, Case{"A", "13"}, Case{"user123:4711", "27d87250beff777ad705e02f"},
+          Case{"Grüße", "15d9d49e4c5221"}}) {
         EXPECT_EQ(CEncrypt::Protect(c.text), c.protected_form) << c.text;
         EXPECT_EQ(CEncrypt::Unprotect(c.protected_form), c.text) << c.text;
     }
