@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/reg_file.h"
-#include "platform/text_encoding.h"
+#include "platform/utf8_text.h"
 
 namespace orvane::app {
 namespace {
@@ -32,17 +32,6 @@ std::string_view unquote(std::string_view s) {
         s = s.substr(1, s.size() - 2);
     }
     return s;
-}
-
-// Cuts a UTF-8 text after `limit` code points.
-std::string limitChars(std::string_view text, size_t limit) {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == limit) {
-            return std::string(text.substr(0, i));
-        }
-    }
-    return std::string(text);
 }
 
 std::string readWholeFile(const std::filesystem::path& file) {
@@ -102,10 +91,6 @@ void forEachEntry(std::string_view text, std::string_view section, Visit visit) 
     }
 }
 
-std::string cleanUtf8(std::string_view text) {
-    return platform::utf16ToUtf8(platform::utf8ToUtf16(text));
-}
-
 }  // namespace
 
 std::string ProfileStringFromText(std::string_view text, std::string_view section,
@@ -114,10 +99,11 @@ std::string ProfileStringFromText(std::string_view text, std::string_view sectio
     std::optional<std::string> found;
     forEachEntry(text, section, [&](std::string_view name, std::string_view value) {
         if (!found && lowerAscii(name) == wanted) {
-            found = cleanUtf8(unquote(value));
+            found = platform::SanitizeUtf8(unquote(value));
         }
     });
-    return limitChars(found ? *found : cleanUtf8(trim(default_value)), kProfileValueChars);
+    const std::string value = found ? *found : platform::SanitizeUtf8(trim(default_value));
+    return std::string(platform::TruncateUtf8(value, kProfileValueChars));
 }
 
 std::vector<std::string> ProfileKeysFromText(std::string_view text, std::string_view section) {
@@ -125,7 +111,7 @@ std::vector<std::string> ProfileKeysFromText(std::string_view text, std::string_
     size_t used = 0;
     bool full = false;
     forEachEntry(text, section, [&](std::string_view name, std::string_view) {
-        std::string clean = cleanUtf8(name);
+        std::string clean = platform::SanitizeUtf8(name);
         if (full || used + clean.size() + 1 > kProfileKeyListChars) {
             full = true;
             return;

@@ -1,10 +1,13 @@
 #include "skin/language_file.h"
 
+#include "platform/utf8_text.h"
 #include "skin/file_start.h"
 #include "skin/messages_map.h"
-#include "skin/utf8_text.h"
 
 namespace orvane::skin {
+
+using platform::SanitizeUtf8;
+using platform::TruncateUtf8;
 namespace {
 
 constexpr std::size_t kByteOrderMarkSize = 3;

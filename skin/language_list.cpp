@@ -4,13 +4,16 @@
 #include <cctype>
 #include <iterator>
 
+#include "platform/utf8_text.h"
 #include "skin/file_start.h"
 #include "skin/language_file.h"
-#include "skin/utf8_text.h"
 
 namespace fs = std::filesystem;
 
 namespace orvane::skin {
+
+using platform::SanitizeUtf8;
+using platform::TruncateUtf8;
 namespace {
 
 constexpr std::string_view kExtension = ".leg";

@@ -7,15 +7,15 @@
 
 #include "skin/language_file.h"
 #include "skin/language_list.h"
-#include "skin/utf8_text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
 void RequireCleanText(std::string_view text, std::size_t max_chars) {
-    if (orvane::skin::SanitizeUtf8(text) != text) {
+    if (orvane::platform::SanitizeUtf8(text) != text) {
         std::abort();
     }
-    if (orvane::skin::TruncateUtf8(text, max_chars).size() != text.size()) {
+    if (orvane::platform::TruncateUtf8(text, max_chars).size() != text.size()) {
         std::abort();
     }
 }

@@ -1,10 +1,10 @@
-#include "skin/utf8_text.h"
+#include "platform/utf8_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace orvane::skin {
+namespace orvane::platform {
 namespace {
 
 const std::string kFffd = "\xEF\xBF\xBD";
@@ -41,4 +41,4 @@ TEST(TruncateUtf8, CutsAtACharacterBoundary) {
 }
 
 }  // namespace
-}  // namespace orvane::skin
+}  // namespace orvane::platform

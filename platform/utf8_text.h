@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::skin {
+namespace orvane::platform {
 
 // The bytes as valid UTF-8: every ill-formed sequence (stray continuation bytes, overlong
 // forms, surrogates, code points past U+10FFFF, cut-off sequences) becomes one U+FFFD for each
@@ -15,4 +15,4 @@ std::string SanitizeUtf8(std::string_view bytes);
 // The first max_chars code points of valid UTF-8 text; never cuts a character in half.
 std::string_view TruncateUtf8(std::string_view text, std::size_t max_chars);
 
-}  // namespace orvane::skin
+}  // namespace orvane::platform

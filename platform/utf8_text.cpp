@@ -1,6 +1,6 @@
-#include "skin/utf8_text.h"
+#include "platform/utf8_text.h"
 
-namespace orvane::skin {
+namespace orvane::platform {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -83,4 +83,4 @@ std::string_view TruncateUtf8(std::string_view text, std::size_t max_chars) {
     return text;
 }
 
-}  // namespace orvane::skin
+}  // namespace orvane::platform
