@@ -328,4 +328,20 @@ void CUDPSocketData::Relay(int fd, std::span<uint8_t> datagram, uint32_t senderA
     SendTo(fd, forwarding.first(size), profile.serverAddress, profile.serverPort);
 }
 
+std::unique_ptr<CUDPSocketData> MakeSipSocket(uint16_t localSipPort,
+                                              platform::MessageBoxService& messageBoxes) {
+    return std::make_unique<CUDPSocketData>(localSipPort, kSipSmallestLength, SocketRole::Sip,
+                                            messageBoxes);
+}
+
+std::unique_ptr<CUDPSocketData> MakeControlSocket(platform::MessageBoxService& messageBoxes) {
+    return std::make_unique<CUDPSocketData>(kControlPort, kControlSmallestLength,
+                                            SocketRole::Control, messageBoxes);
+}
+
+std::unique_ptr<CUDPSocketData> MakeTunnelRelay(platform::MessageBoxService& messageBoxes) {
+    return std::make_unique<CUDPSocketData>(0, kRelaySmallestLength, SocketRole::Relay,
+                                            messageBoxes);
+}
+
 }  // namespace orvane::sip

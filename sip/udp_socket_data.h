@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -117,5 +118,12 @@ class CUDPSocketData final {
     mutable std::mutex relayMutex_;
     RelaySettings relay_;
 };
+
+// The three sockets of the phone, configured as they are used.
+std::unique_ptr<CUDPSocketData> MakeSipSocket(uint16_t localSipPort,
+                                              platform::MessageBoxService& messageBoxes);
+std::unique_ptr<CUDPSocketData> MakeControlSocket(platform::MessageBoxService& messageBoxes);
+// Bound to a free port until the engine rebinds it to the configured relay port.
+std::unique_ptr<CUDPSocketData> MakeTunnelRelay(platform::MessageBoxService& messageBoxes);
 
 }  // namespace orvane::sip
