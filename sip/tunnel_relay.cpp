@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace orvane::sip {
 namespace {
@@ -17,9 +19,21 @@ uint8_t EffectiveShift(int shift) {
     return shift > 0 ? static_cast<uint8_t>(shift % 256) : 0;
 }
 
-void PutTextField(uint8_t* field, std::size_t width, const std::string& text) {
+void PutTextField(uint8_t* field, std::size_t width, std::string_view text) {
     std::memset(field, ' ', width);
     std::memcpy(field, text.data(), std::min(width, text.size()));
+}
+
+void PutTextPort(uint8_t* field, uint16_t port) {
+    char digits[kTextPortField];
+    const auto end = std::to_chars(digits, digits + sizeof digits, port).ptr;
+    PutTextField(field, kTextPortField, std::string_view(digits, end - digits));
+}
+
+void PutTextAddress(uint8_t* field, uint32_t networkOrder) {
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &networkOrder, text, sizeof text);
+    PutTextField(field, kTextAddressField, text);
 }
 
 uint8_t* PutAddress(uint8_t* at, uint32_t networkOrder) {
@@ -99,9 +113,9 @@ std::size_t WrapForTunnel(bool binaryHeader, const TunnelProfile& profile, uint1
         at = PutPort(at, destination.port);
     } else {
         PutTextField(at, kTextAddressField, "127.0.0.1");
-        PutTextField(at + 15, kTextPortField, std::to_string(senderPort));
-        PutTextField(at + 20, kTextAddressField, FormatIPv4(destination.address));
-        PutTextField(at + 35, kTextPortField, std::to_string(destination.port));
+        PutTextPort(at + 15, senderPort);
+        PutTextAddress(at + 20, destination.address);
+        PutTextPort(at + 35, destination.port);
         at += kTextTunnelHeaderSize;
     }
     if (!datagram.empty()) {
