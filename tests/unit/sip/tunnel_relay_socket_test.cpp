@@ -107,42 +107,43 @@ const Framing kFramings[] = {
     {"binary prefixed shifted", true, '\x5a', 4, 261},
 };
 
-TEST_F(TunnelRelayTest, SignallingRoundTripsThroughTheTunnelServerInEveryFraming) {
-    const std::string invite = "INVITE sip:18005550100@10.1.2.3 SIP/2.0\r\n\r\n";
-    const std::string answer = "SIP/2.0 100 Trying\r\n\r\n";
-    for (const auto& framing : kFramings) {
-        SCOPED_TRACE(framing.name);
-        Configure(framing);
-        ASSERT_TRUE(sipStack_.sendTo(invite, "127.0.0.1", RelayPort()));
-        auto wrapped = server1_.receive(kWait);
-        ASSERT_TRUE(wrapped);
-        EXPECT_EQ(wrapped->bytes,
-                  framing.Outgoing(sipStack_.port(), "10.1.2.3", "\x0a\x01\x02\x03", 5062, invite));
+struct Route {
+    const char* name;
+    const UdpTestSocket* stack;
+    const char* host;  // where the local stack's datagrams are addressed through the tunnel
+    const char* hostBytes;
+    uint16_t port;
+    std::string outgoing;
+    std::string incoming;
+};
 
-        ASSERT_TRUE(
-            server1_.sendTo(framing.Incoming(sipStack_.port(), answer), "127.0.0.1", RelayPort()));
-        auto delivered = sipStack_.receive(kWait);
-        ASSERT_TRUE(delivered);
-        EXPECT_EQ(delivered->bytes, answer);
-        EXPECT_EQ(delivered->senderPort, RelayPort());
-    }
-}
+// Signalling comes from the local SIP port and goes to the signalling destination; everything
+// else from loopback is media and goes to the media destination.
+TEST_F(TunnelRelayTest, EachStackRoundTripsThroughTheTunnelServerInEveryFraming) {
+    const Route routes[] = {
+        {"signalling", &sipStack_, "10.1.2.3", "\x0a\x01\x02\x03", 5062,
+         "INVITE sip:18005550100@10.1.2.3 SIP/2.0\r\n\r\n", "SIP/2.0 100 Trying\r\n\r\n"},
+        {"media", &mediaStack_, "10.9.8.7", "\x0a\x09\x08\x07", 40000, std::string(172, '\x80'),
+         std::string(172, '\x81')},
+    };
+    for (const auto& route : routes) {
+        const UdpTestSocket& stack = *route.stack;
+        for (const auto& framing : kFramings) {
+            SCOPED_TRACE(std::string(route.name) + ", " + framing.name);
+            Configure(framing);
+            ASSERT_TRUE(stack.sendTo(route.outgoing, "127.0.0.1", RelayPort()));
+            auto wrapped = server1_.receive(kWait);
+            ASSERT_TRUE(wrapped);
+            EXPECT_EQ(wrapped->bytes, framing.Outgoing(stack.port(), route.host, route.hostBytes,
+                                                       route.port, route.outgoing));
 
-TEST_F(TunnelRelayTest, MediaGoesToTheMediaDestinationAndComesBackToItsPort) {
-    const std::string rtp(172, '\x80');
-    for (const auto& framing : kFramings) {
-        SCOPED_TRACE(framing.name);
-        Configure(framing);
-        ASSERT_TRUE(mediaStack_.sendTo(rtp, "127.0.0.1", RelayPort()));
-        auto wrapped = server1_.receive(kWait);
-        ASSERT_TRUE(wrapped);
-        EXPECT_EQ(wrapped->bytes,
-                  framing.Outgoing(mediaStack_.port(), "10.9.8.7", "\x0a\x09\x08\x07", 40000, rtp));
-        ASSERT_TRUE(
-            server1_.sendTo(framing.Incoming(mediaStack_.port(), rtp), "127.0.0.1", RelayPort()));
-        auto delivered = mediaStack_.receive(kWait);
-        ASSERT_TRUE(delivered);
-        EXPECT_EQ(delivered->bytes, rtp);
+            ASSERT_TRUE(server1_.sendTo(framing.Incoming(stack.port(), route.incoming), "127.0.0.1",
+                                        RelayPort()));
+            auto delivered = stack.receive(kWait);
+            ASSERT_TRUE(delivered);
+            EXPECT_EQ(delivered->bytes, route.incoming);
+            EXPECT_EQ(delivered->senderPort, RelayPort());
+        }
     }
 }
 
