@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -61,13 +62,22 @@ CUDPSocketData::~CUDPSocketData() {
 }
 
 int CUDPSocketData::Open() {
+    const int error = OpenSocket();
+    if (error != platform::WSA_OK) {
+        // Told without holding the socket lock: the box may stay up until the user closes it.
+        return ReportSocketBindFailure(messageBoxes_, error);
+    }
+    return platform::WSA_OK;
+}
+
+int CUDPSocketData::OpenSocket() {
     std::lock_guard lock(socketMutex_);
     if (fd_ >= 0) {
         return platform::WSA_OK;
     }
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        return ReportSocketBindFailure(messageBoxes_, platform::wsaErrorFromErrno(errno));
+        return platform::wsaErrorFromErrno(errno);
     }
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -76,7 +86,7 @@ int CUDPSocketData::Open() {
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         const int error = platform::wsaErrorFromErrno(errno);
         ::close(fd);
-        return ReportSocketBindFailure(messageBoxes_, error);
+        return error;
     }
     fd_ = fd;
     return platform::WSA_OK;
@@ -87,6 +97,7 @@ bool CUDPSocketData::StartReceiving() {
     if (fd_ < 0 || wakeFd_ < 0 || receiver_.joinable()) {
         return false;
     }
+    stopping_ = false;
     receiver_ = std::thread([this, fd = fd_] { ReceiveLoop(fd); });
     return true;
 }
@@ -145,6 +156,7 @@ void CUDPSocketData::StopReceiving() {
     if (!receiver_.joinable()) {
         return;
     }
+    stopping_ = true;
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t written = ::write(wakeFd_, &one, sizeof one);
     receiver_.join();
@@ -244,13 +256,13 @@ CUDPSocketData::RelaySettings CUDPSocketData::SnapshotRelay() const {
 void CUDPSocketData::ReceiveLoop(int fd) {
     std::vector<uint8_t> buffer(kReceiveBufferSize);
     std::vector<uint8_t> forwarding(kTunnelForwardingBufferSize);
-    while (true) {
+    while (!stopping_) {
         pollfd watched[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
+            if (errno != EINTR) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));  // e.g. out of memory
             }
-            return;
+            continue;
         }
         if (watched[1].revents != 0 || (watched[0].revents & POLLNVAL) != 0) {
             return;

@@ -11,6 +11,7 @@
 // from senders that are neither loopback nor the active tunnel server.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,7 +59,8 @@ class CUDPSocketData final {
     // Sends one datagram to the dotted IPv4 host; a length of -1 sends the text up to its
     // terminator. True when the datagram was handed to the network.
     bool Send(const char* text, const char* host, uint16_t port, int length = -1);
-    // Closes the socket and ends the receive thread (promptly: it never blocks for long).
+    // Ends the receive thread and closes the socket. The thread never blocks for long, so this
+    // returns promptly (well within 2000 ms), provided the caller does not hold the queue's lock.
     void Destroy();
 
     // Relay settings; any thread. Hosts are dotted IPv4 text of at most 99 characters.
@@ -85,6 +87,7 @@ class CUDPSocketData final {
         RelayEndpoint media;
     };
 
+    int OpenSocket();
     void StopReceiving();
     void CloseSocket();
     void ReceiveLoop(int fd);
@@ -106,7 +109,8 @@ class CUDPSocketData final {
     mutable std::mutex socketMutex_;
     uint16_t port_;
     int fd_ = -1;
-    int wakeFd_ = -1;  // eventfd that tells the receive thread to end
+    int wakeFd_ = -1;  // eventfd that wakes the receive thread to end
+    std::atomic<bool> stopping_{false};
     std::thread receiver_;
 
     // Where received datagrams go; switched by Rebind while the receive thread runs.
