@@ -98,6 +98,7 @@ bool CUDPSocketData::StartReceiving() {
         return false;
     }
     stopping_ = false;
+    receiving_ = true;
     receiver_ = std::thread([this, fd = fd_] { ReceiveLoop(fd); });
     return true;
 }
@@ -108,10 +109,10 @@ int CUDPSocketData::Rebind(uint16_t port, std::mutex* lock, CDataAction* queue) 
         queueLock_ = lock;
         queue_ = queue;
     }
-    if (port == BoundPort()) {
+    if (port == BoundPort() && LocalPort() != 0) {
         return platform::WSA_OK;
     }
-    const bool wasReceiving = receiver_.joinable();
+    // A socket whose earlier rebind failed is retried even on the same port.
     StopReceiving();
     {
         std::lock_guard guard(socketMutex_);
@@ -119,7 +120,7 @@ int CUDPSocketData::Rebind(uint16_t port, std::mutex* lock, CDataAction* queue) 
         port_ = port;
     }
     const int result = Open();
-    if (result == platform::WSA_OK && wasReceiving) {
+    if (result == platform::WSA_OK && receiving_) {
         StartReceiving();
     }
     return result;
@@ -147,6 +148,7 @@ bool CUDPSocketData::Send(const char* text, const char* host, uint16_t port, int
 }
 
 void CUDPSocketData::Destroy() {
+    receiving_ = false;
     StopReceiving();
     std::lock_guard lock(socketMutex_);
     CloseSocket();

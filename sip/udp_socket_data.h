@@ -52,8 +52,9 @@ class CUDPSocketData final {
     // Starts the receive thread; false when the socket is not open or a thread already runs.
     bool StartReceiving();
     // Hands received datagrams to this queue, appended under this lock (either may be null: the
-    // relay queues nothing). A different port closes the socket, waits for the receive thread,
-    // reopens on the new port and, if a thread was running, starts a new one. Returns as Open.
+    // relay queues nothing). A different port (or a socket that is not open) closes the socket,
+    // waits for the receive thread, reopens on the new port and, if receiving had been started,
+    // starts a new thread. Returns as Open.
     // Never call it while holding the queue's lock.
     int Rebind(uint16_t port, std::mutex* lock, CDataAction* queue);
     // Sends one datagram to the dotted IPv4 host; a length of -1 sends the text up to its
@@ -112,6 +113,7 @@ class CUDPSocketData final {
     int wakeFd_ = -1;  // eventfd that wakes the receive thread to end
     std::atomic<bool> stopping_{false};
     std::thread receiver_;
+    bool receiving_ = false;  // started and not destroyed: rebinding starts a new thread
 
     // Where received datagrams go; switched by Rebind while the receive thread runs.
     std::mutex queueMutex_;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/wsa_errors.h"
@@ -202,15 +203,25 @@ TEST_F(UdpSocketDataTest, BindFailureShowsTheErrorTextAndReturnsTheCode) {
     auto& texts = skin::CMessagesMap::Instance();
     texts.SetText("APP_NAME", "Orvane");
     texts.SetText("IDS_SOCK_WSAEADDRINUSE_ERR", "The port is in use.");
-    UdpTestSocket occupant("0.0.0.0", 0);
-    ASSERT_TRUE(occupant.ok());
+    std::optional<UdpTestSocket> occupant;
+    occupant.emplace("0.0.0.0", 0);
+    ASSERT_TRUE(occupant->ok());
 
-    CUDPSocketData socket(occupant.port(), kSipSmallestLength, SocketRole::Sip, boxes_);
+    CUDPSocketData socket(occupant->port(), kSipSmallestLength, SocketRole::Sip, boxes_);
     EXPECT_EQ(socket.Open(), platform::WSAEADDRINUSE);
     EXPECT_FALSE(socket.StartReceiving());
 
     auto moving = Start(SocketRole::Sip, kSipSmallestLength);
-    EXPECT_EQ(moving->Rebind(occupant.port(), &lock_, &queue_), platform::WSAEADDRINUSE);
+    const uint16_t wanted = occupant->port();
+    EXPECT_EQ(moving->Rebind(wanted, &lock_, &queue_), platform::WSAEADDRINUSE);
+    EXPECT_EQ(moving->LocalPort(), 0);
+
+    // Once the port is free, rebinding to it again opens the socket and receives again.
+    occupant.reset();
+    EXPECT_EQ(moving->Rebind(wanted, &lock_, &queue_), 0);
+    UdpTestSocket sender;
+    ASSERT_TRUE(sender.sendTo(std::string(300, 'r'), "127.0.0.1", wanted));
+    EXPECT_NE(WaitForItem(lock_, queue_, kWait), nullptr);
 
     const auto shown = boxes_.shown();
     ASSERT_EQ(shown.size(), 2u);
