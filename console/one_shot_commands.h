@@ -13,5 +13,6 @@ int usageError(const std::string& message);
 
 int runVersion(const Arguments& args);
 int runShowSettings(const Arguments& args);
+int runNatTest(const Arguments& args);
 
 }  // namespace orvane::console
