@@ -194,7 +194,10 @@ void DiscoveryRun::Receive(UdpSocket& socket) {
         return;
     }
     StunMessage answer;
-    ParseStunMessage(datagram, static_cast<std::size_t>(size), &answer);
+    std::string error;
+    if (!ParseStunMessage(datagram, static_cast<std::size_t>(size), &answer, &error)) {
+        std::fprintf(stderr, "stun: invalid answer: %s\n", error.c_str());
+    }
     if (answer.has_header) {
         Take(answer);
     }

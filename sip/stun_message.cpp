@@ -53,21 +53,34 @@ void Write32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     Write16(out, static_cast<std::uint16_t>(value));
 }
 
-bool Invalid(const char* reason, unsigned type) {
-    std::fprintf(stderr, "stun: invalid message: %s (attribute 0x%04x)\n", reason, type);
-    return false;
-}
+// Where the reason for rejecting the message being parsed goes.
+class Rejection final {
+  public:
+    explicit Rejection(std::string* error) : error_(error) {}
 
-bool ParseAddress(const std::uint8_t* value, std::size_t size, unsigned type,
-                  StunAddress* address) {
+    bool operator()(const char* reason, unsigned type) const {
+        if (error_ != nullptr) {
+            char text[128];
+            std::snprintf(text, sizeof text, "%s (attribute 0x%04x)", reason, type);
+            *error_ = text;
+        }
+        return false;
+    }
+
+  private:
+    std::string* const error_;
+};
+
+bool ParseAddress(const std::uint8_t* value, std::size_t size, unsigned type, StunAddress* address,
+                  const Rejection& reject) {
     if (size != kAddressSize) {
-        return Invalid("address attribute is not 8 bytes", type);
+        return reject("address attribute is not 8 bytes", type);
     }
     if (value[1] == kFamilyIpv6) {
-        return Invalid("IPv6 addresses are not supported", type);
+        return reject("IPv6 addresses are not supported", type);
     }
     if (value[1] != kFamilyIpv4) {
-        return Invalid("unknown address family", type);
+        return reject("unknown address family", type);
     }
     address->port = Read16(value + 2);
     address->address = Read32(value + 4);
@@ -75,34 +88,35 @@ bool ParseAddress(const std::uint8_t* value, std::size_t size, unsigned type,
 }
 
 bool ParseAttribute(std::uint16_t type, const std::uint8_t* value, std::size_t size,
-                    StunMessage* message) {
+                    StunMessage* message, const Rejection& reject) {
     StunAddress ignored;
     switch (type) {
         case kMappedAddress:
-            message->has_mapped_address = ParseAddress(value, size, type, &message->mapped_address);
+            message->has_mapped_address =
+                ParseAddress(value, size, type, &message->mapped_address, reject);
             return message->has_mapped_address;
         case kChangedAddress:
             message->has_changed_address =
-                ParseAddress(value, size, type, &message->changed_address);
+                ParseAddress(value, size, type, &message->changed_address, reject);
             return message->has_changed_address;
         case kResponseAddress:
         case kSourceAddress:
         case kReflectedFrom:
-            return ParseAddress(value, size, type, &ignored);
+            return ParseAddress(value, size, type, &ignored, reject);
         case kChangeRequest:
-            return size == 4 || Invalid("ChangeRequest is not 4 bytes", type);
+            return size == 4 || reject("ChangeRequest is not 4 bytes", type);
         case kUsername:
         case kPassword:
             return (size < kMaxTextSize && size % 4 == 0) ||
-                   Invalid("text attribute too long or not a multiple of 4", type);
+                   reject("text attribute too long or not a multiple of 4", type);
         case kMessageIntegrity:
-            return size == 20 || Invalid("MessageIntegrity is not 20 bytes", type);
+            return size == 20 || reject("MessageIntegrity is not 20 bytes", type);
         case kErrorCode:
-            return size <= kMaxErrorCodeSize || Invalid("ErrorCode too long", type);
+            return size <= kMaxErrorCodeSize || reject("ErrorCode too long", type);
         case kUnknownAttributes:
             return true;
         default:
-            return type >= kFirstOptionalAttribute || Invalid("unknown mandatory attribute", type);
+            return type >= kFirstOptionalAttribute || reject("unknown mandatory attribute", type);
     }
 }
 
@@ -139,33 +153,32 @@ std::vector<std::uint8_t> MakeStunBindingRequest(std::uint8_t test_id, std::uint
     return request;
 }
 
-bool ParseStunMessage(const std::uint8_t* data, std::size_t size, StunMessage* message) {
+bool ParseStunMessage(const std::uint8_t* data, std::size_t size, StunMessage* message,
+                      std::string* error) {
     *message = StunMessage{};
+    const Rejection reject(error);
     if (data == nullptr || size < kStunHeaderSize) {
-        std::fprintf(stderr, "stun: datagram of %zu bytes is shorter than a header\n", size);
-        return false;
+        return reject("datagram shorter than a header", 0);
     }
     message->has_header = true;
     message->type = Read16(data);
     message->length = Read16(data + 2);
     std::copy(data + 4, data + kStunHeaderSize, message->transaction_id.begin());
     if (message->length != size - kStunHeaderSize) {
-        std::fprintf(stderr, "stun: header length %u does not match datagram of %zu bytes\n",
-                     message->length, size);
-        return false;
+        return reject("header length does not match the datagram", 0);
     }
     std::size_t at = kStunHeaderSize;
     while (at < size) {
         if (size - at < 4) {
-            return Invalid("attribute header cut short", 0);
+            return reject("attribute header cut short", 0);
         }
         const std::uint16_t type = Read16(data + at);
         const std::uint16_t length = Read16(data + at + 2);
         at += 4;
         if (length > size - at) {
-            return Invalid("attribute longer than the rest of the message", type);
+            return reject("attribute longer than the rest of the message", type);
         }
-        if (!ParseAttribute(type, data + at, length, message)) {
+        if (!ParseAttribute(type, data + at, length, message, reject)) {
             return false;
         }
         at += length;

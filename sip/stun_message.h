@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace orvane::sip {
@@ -39,9 +40,10 @@ struct StunMessage {
 std::vector<std::uint8_t> MakeStunBindingRequest(std::uint8_t test_id, std::uint32_t change_flags);
 
 // True when the whole datagram is a valid message. The header (and with it the transaction ID)
-// is kept whenever 20 bytes arrived, as are the attributes read before a failing check; a
-// failure is described on standard error.
-bool ParseStunMessage(const std::uint8_t* data, std::size_t size, StunMessage* message);
+// is kept whenever 20 bytes arrived, as are the attributes read before a failing check. On
+// failure, error (when given) says why.
+bool ParseStunMessage(const std::uint8_t* data, std::size_t size, StunMessage* message,
+                      std::string* error = nullptr);
 
 // A 32-bit random value from the C library generator, seeded once from the time-stamp counter.
 std::uint32_t StunRandom32();

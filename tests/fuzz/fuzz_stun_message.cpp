@@ -2,18 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 #include "sip/stun_message.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The parser describes every rejected datagram on standard error; keep the run quiet.
-    std::freopen("/dev/null", "w", stderr);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     orvane::sip::StunMessage message;
-    orvane::sip::ParseStunMessage(data, size, &message);
+    std::string error;
+    orvane::sip::ParseStunMessage(data, size, &message, &error);
     return 0;
 }

@@ -88,7 +88,9 @@ TEST_P(StunParseRuleTest, AppliesTheRule) {
     const ParseCase& c = GetParam();
     const Bytes message = Response(2, c.attributes);
     StunMessage parsed;
-    EXPECT_EQ(ParseStunMessage(message.data(), message.size(), &parsed), c.valid);
+    std::string error;
+    EXPECT_EQ(ParseStunMessage(message.data(), message.size(), &parsed, &error), c.valid);
+    EXPECT_EQ(error.empty(), c.valid) << error;
     EXPECT_TRUE(parsed.has_header);
     EXPECT_EQ(parsed.transaction_id[0], 2);  // still counts as an answer to its test
     EXPECT_EQ(parsed.has_mapped_address, c.mapped_read);
