@@ -53,6 +53,17 @@ ComposeResult CheckCredentials(const DigestCredentials* credentials,
     return ComposeResult::kOk;
 }
 
+// The engine's values, and the credentials when the request answers a challenge.
+ComposeResult CheckSettings(const ComposerConfig& config, bool with_credentials,
+                            const DigestCredentials* credentials,
+                            const DigestChallenge* challenge) {
+    const ComposeResult result = ValidateComposerConfig(config);
+    if (result != ComposeResult::kOk || !with_credentials) {
+        return result;
+    }
+    return CheckCredentials(credentials, challenge);
+}
+
 ComposeResult Print(osip_message_t* message, std::string* text) {
     std::optional<std::string> printed = PrintOsipMessage(message);
     if (!printed) {
@@ -73,16 +84,11 @@ std::string BranchFor(const std::string& call_id, int invite_count) {
 
 ComposeResult CRequestComposer::ComposeRegister(const RegisterRequest& request,
                                                 std::string* text) const {
-    if (const ComposeResult result = ValidateComposerConfig(config_);
+    const bool with_credentials = request.credentials != nullptr || request.challenge != nullptr;
+    if (const ComposeResult result =
+            CheckSettings(config_, with_credentials, request.credentials, request.challenge);
         result != ComposeResult::kOk) {
         return result;
-    }
-    const bool with_credentials = request.credentials != nullptr || request.challenge != nullptr;
-    if (with_credentials) {
-        if (const ComposeResult result = CheckCredentials(request.credentials, request.challenge);
-            result != ComposeResult::kOk) {
-            return result;
-        }
     }
     if (request.number.empty() || request.call_id.empty()) {
         return ComposeResult::kMissingValue;
@@ -143,16 +149,11 @@ ComposeResult CRequestComposer::ComposeRegister(const RegisterRequest& request,
 
 ComposeResult CRequestComposer::ComposeInvite(const InviteRequest& request,
                                               std::string* text) const {
-    if (const ComposeResult result = ValidateComposerConfig(config_);
+    const bool with_credentials = request.credentials != nullptr || request.challenge != nullptr;
+    if (const ComposeResult result =
+            CheckSettings(config_, with_credentials, request.credentials, request.challenge);
         result != ComposeResult::kOk) {
         return result;
-    }
-    const bool with_credentials = request.credentials != nullptr || request.challenge != nullptr;
-    if (with_credentials) {
-        if (const ComposeResult result = CheckCredentials(request.credentials, request.challenge);
-            result != ComposeResult::kOk) {
-            return result;
-        }
     }
     const bool registered = !request.registered_number.empty();
     const std::string& from_user = registered ? request.registered_number : request.account_user_id;

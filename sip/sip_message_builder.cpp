@@ -49,6 +49,16 @@ bool AppendClone(const osip_from_t* header, osip_list_t* list) {
     return true;
 }
 
+bool CopyRecordRoutes(const osip_message_t* source, osip_message_t* target) {
+    for (int i = 0; i < osip_list_size(&source->record_routes); ++i) {
+        auto* entry = static_cast<osip_record_route_t*>(osip_list_get(&source->record_routes, i));
+        if (!AppendClone(entry, &target->record_routes)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 osip_contact_t* FirstContact(const osip_message_t* message) {
     return static_cast<osip_contact_t*>(osip_list_get(&message->contacts, 0));
 }
@@ -193,14 +203,9 @@ ComposeResult CSIPMessageBuilder::ComposeCancel(std::string_view invite,
         !CopyCSeq(stored.get(), cancel.get(), "CANCEL")) {
         return ComposeResult::kMissingHeader;
     }
-    for (int i = 0; i < osip_list_size(&stored->record_routes); ++i) {
-        auto* entry = static_cast<osip_record_route_t*>(osip_list_get(&stored->record_routes, i));
-        if (!AppendClone(entry, &cancel->record_routes)) {
-            return ComposeResult::kMissingHeader;
-        }
-    }
-    if (const osip_contact_t* contact = FirstContact(stored.get());
-        contact != nullptr && !AppendClone(contact, &cancel->record_routes)) {
+    const osip_contact_t* contact = FirstContact(stored.get());
+    if (!CopyRecordRoutes(stored.get(), cancel.get()) ||
+        (contact != nullptr && !AppendClone(contact, &cancel->record_routes))) {
         return ComposeResult::kMissingHeader;
     }
     if (const ComposeResult result = BuildRequest(cancel.get(), "CANCEL", "SIP/2.0", request_user);
@@ -272,13 +277,8 @@ ComposeResult CSIPMessageBuilder::ComposeInviteOk(std::string_view invite, const
         osip_content_type_clone(request->content_type, &ok->content_type) != OSIP_SUCCESS) {
         return ComposeResult::kMissingHeader;
     }
-    for (int i = 0; i < osip_list_size(&request->record_routes); ++i) {
-        auto* entry = static_cast<osip_record_route_t*>(osip_list_get(&request->record_routes, i));
-        if (!AppendClone(entry, &ok->record_routes)) {
-            return ComposeResult::kMissingHeader;
-        }
-    }
-    if (!AppendClone(contact, &ok->record_routes) || !AppendClone(contact, &ok->contacts)) {
+    if (!CopyRecordRoutes(request.get(), ok.get()) || !AppendClone(contact, &ok->record_routes) ||
+        !AppendClone(contact, &ok->contacts)) {
         return ComposeResult::kMissingHeader;
     }
     if (osip_list_clone(&request->bodies, &ok->bodies,

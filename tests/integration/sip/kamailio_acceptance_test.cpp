@@ -13,6 +13,7 @@
 #include "sip/request_composer.h"
 #include "sip/sip_message_builder.h"
 #include "support/child_process.h"
+#include "support/loopback_udp.h"
 #include "support/temp_dir.h"
 
 namespace orvane::sip {
@@ -37,51 +38,8 @@ std::string KamailioConfig(int port) {
            "}\n";
 }
 
-class UdpEndpoint {
-  public:
-    UdpEndpoint() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        socklen_t size = sizeof local;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size);
-        port_ = ntohs(local.sin_port);
-        timeval wait{0, 200000};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    }
-    ~UdpEndpoint() { ::close(fd_); }
-
-    int port() const { return port_; }
-
-    void SendTo(int port, const std::string& text) const {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(static_cast<std::uint16_t>(port));
-        ::sendto(fd_, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-
-    // The next datagram within the time, or nothing.
-    std::optional<std::string> Receive(std::chrono::milliseconds within) const {
-        const auto give_up = std::chrono::steady_clock::now() + within;
-        char buffer[4096];
-        while (std::chrono::steady_clock::now() < give_up) {
-            const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (got > 0) {
-                return std::string(buffer, static_cast<std::size_t>(got));
-            }
-        }
-        return std::nullopt;
-    }
-
-  private:
-    const int fd_;
-    int port_ = 0;
-};
-
 int FreeUdpPort() {
-    UdpEndpoint probe;
+    test::LoopbackUdpSocket probe;
     return probe.port();
 }
 
@@ -139,7 +97,7 @@ class KamailioAcceptanceTest : public ::testing::Test {
     }
 
     test::TempDir dir_;
-    UdpEndpoint phone_;
+    test::LoopbackUdpSocket phone_;
     int kamailio_port_ = 0;
     pid_t pid_ = -1;
     std::string log_;

@@ -13,38 +13,17 @@
 
 #include "sip/sip_message_builder.h"
 #include "support/child_process.h"
+#include "support/loopback_udp.h"
 #include "support/temp_dir.h"
 
 namespace orvane::sip {
 namespace {
 
-class LoopbackSocket {
-  public:
-    LoopbackSocket() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        socklen_t size = sizeof local;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size);
-        port_ = ntohs(local.sin_port);
-        timeval wait{0, 100000};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    }
-    ~LoopbackSocket() { ::close(fd_); }
-    int fd() const { return fd_; }
-    int port() const { return port_; }
-
-  private:
-    const int fd_;
-    int port_ = 0;
-};
-
 TEST(SippAnswerTest, CallFromSippIsAnsweredAndEndedWithComposedResponses) {
     if (!test::ProgramInPath("sipp")) {
         GTEST_SKIP() << "sipp is not installed";
     }
-    LoopbackSocket phone;
+    test::LoopbackUdpSocket phone;
     ComposerConfig config;
     config.proxy_host = "127.0.0.1";
     config.local_sip_port = phone.port();

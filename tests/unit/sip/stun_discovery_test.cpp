@@ -12,6 +12,7 @@
 #include "sip/stun_discovery.h"
 #include "sip/stun_message.h"
 #include "sip/stun_server.h"
+#include "support/loopback_udp.h"
 
 namespace orvane::sip {
 namespace {
@@ -83,25 +84,14 @@ class FakeStunServer {
         std::uint8_t test_id, std::uint16_t from_port, const std::uint8_t* id)>;
 
     explicit FakeStunServer(Answer answer) : answer_(std::move(answer)) {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        socklen_t size = sizeof local;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size);
-        port_ = ntohs(local.sin_port);
-        timeval wait{0, 50000};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         thread_ = std::thread([this] { Serve(); });
     }
     ~FakeStunServer() {
         stop_ = true;
         thread_.join();
-        ::close(fd_);
     }
 
-    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string address() const { return "127.0.0.1:" + std::to_string(socket_.port()); }
     std::set<std::uint16_t> source_ports() const {
         std::lock_guard lock(mutex_);
         return source_ports_;
@@ -113,7 +103,7 @@ class FakeStunServer {
             std::uint8_t request[2048];
             sockaddr_in from{};
             socklen_t size = sizeof from;
-            const ssize_t got = ::recvfrom(fd_, request, sizeof request, 0,
+            const ssize_t got = ::recvfrom(socket_.fd(), request, sizeof request, 0,
                                            reinterpret_cast<sockaddr*>(&from), &size);
             if (got < 20) {
                 continue;
@@ -124,15 +114,14 @@ class FakeStunServer {
             }
             const auto reply = answer_(request[4], ntohs(from.sin_port), request + 4);
             if (!reply.empty()) {
-                ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                         size);
+                ::sendto(socket_.fd(), reply.data(), reply.size(), 0,
+                         reinterpret_cast<sockaddr*>(&from), size);
             }
         }
     }
 
     Answer answer_;
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
+    test::LoopbackUdpSocket socket_{std::chrono::milliseconds(50)};
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::set<std::uint16_t> source_ports_;
