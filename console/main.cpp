@@ -19,6 +19,7 @@ const std::vector<OneShotOption>& oneShotOptions() {
     static const std::vector<OneShotOption> options = {
         {"--version", orvane::console::runVersion},
         {"--show-settings", orvane::console::runShowSettings},
+        {"--nat-test", orvane::console::runNatTest},
     };
     return options;
 }

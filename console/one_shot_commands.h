@@ -13,6 +13,7 @@ int usageError(const std::string& message);
 
 int runVersion(const Arguments& args);
 int runShowSettings(const Arguments& args);
+int runNatTest(const Arguments& args);
 
 // Interactive mode with its options (none yet): commands from stdin until quit.
 int runInteractive(const Arguments& args);
