@@ -1,6 +1,6 @@
 #include "sip/nat_finding.h"
 
-#include "sip/call_id.h"
+#include "sip/local_host.h"
 
 namespace orvane::sip {
 

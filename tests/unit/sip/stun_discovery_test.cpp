@@ -9,7 +9,7 @@
 #include <set>
 #include <thread>
 
-#include "sip/call_id.h"
+#include "sip/local_host.h"
 #include "sip/nat_finding.h"
 #include "sip/stun_discovery.h"
 #include "sip/stun_message.h"
