@@ -7,7 +7,6 @@
 namespace orvane::sip {
 namespace {
 
-using templates::kHostCapacity;
 using templates::kUserCapacity;
 
 bool OverwriteUri(osip_uri_t* uri, const std::string& user, const std::string& host,
