@@ -1,13 +1,12 @@
 #include "sip/request_composer.h"
 
-#include "sip/call_id.h"
+#include "sip/local_host.h"
 #include "sip/osip_message.h"
 #include "sip/sip_templates.h"
 
 namespace orvane::sip {
 namespace {
 
-using templates::kHostCapacity;
 using templates::kUserCapacity;
 
 bool OverwriteUri(osip_uri_t* uri, const std::string& user, const std::string& host,

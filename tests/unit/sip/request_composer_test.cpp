@@ -90,19 +90,43 @@ TEST_F(RequestComposerTest, RegisterAnsweringAChallengeCarriesTheDigest) {
 }
 
 TEST_F(RequestComposerTest, UnregistrationUsesContactStarWithoutExpiresOrNat) {
-    for (const bool with_credentials : {false, true}) {
-        RegisterRequest request = Registration(0);
-        if (with_credentials) {
-            request.credentials = &kCredentials;
-            request.challenge = &kChallenge;
-        }
-        ASSERT_EQ(composer_.ComposeRegister(request, &text_), ComposeResult::kOk);
-        EXPECT_NE(text_.find("\r\nContact: *\r\n"), std::string::npos) << text_;
-        EXPECT_EQ(text_.find("expires="), std::string::npos);
-        EXPECT_EQ(text_.find("nat="), std::string::npos);
-        EXPECT_EQ(text_.find("Authorization:") != std::string::npos, with_credentials);
-        EXPECT_TRUE(RoundTrips(text_));
-    }
+    ASSERT_EQ(composer_.ComposeRegister(Registration(0), &text_), ComposeResult::kOk);
+    EXPECT_EQ(text_, CrLfLines({
+                         "REGISTER sip:10.0.0.1 SIP/2.0",
+                         "Via: SIP/2.0/UDP 192.168.1.100:5062",
+                         "From: <sip:15551230000@10.0.0.1:5062>",
+                         "To: <sip:15551230000@10.0.0.1:5060>",
+                         "Call-ID: 0123456789abcdef0123456789abcdef@192.168.1.100",
+                         "CSeq: 1 REGISTER",
+                         "Contact: *",
+                         "User-agent: Kavo-SIPPhone-v8.3.0",
+                         "Content-Length: 0",
+                         "",
+                     }));
+    EXPECT_TRUE(RoundTrips(text_));
+}
+
+TEST_F(RequestComposerTest, ChallengedUnregistrationCarriesTheDigestAndContactStar) {
+    RegisterRequest request = Registration(0);
+    request.cseq = 2;
+    request.credentials = &kCredentials;
+    request.challenge = &kChallenge;
+    ASSERT_EQ(composer_.ComposeRegister(request, &text_), ComposeResult::kOk);
+    EXPECT_EQ(text_, CrLfLines({
+                         "REGISTER sip:10.0.0.1 SIP/2.0",
+                         "Via: SIP/2.0/UDP 192.168.1.100:5062",
+                         "From: <sip:15551230000@10.0.0.1:5062>",
+                         "To: <sip:15551230000@10.0.0.1:5060>",
+                         "Call-ID: 0123456789abcdef0123456789abcdef@192.168.1.100",
+                         "CSeq: 2 REGISTER",
+                         "Contact: *",
+                         "Authorization: Digest username=\"57183046\", realm=\"sip.example\", "
+                         "nonce=\"abc123\", uri=\"sip:10.0.0.1\", "
+                         "response=\"50bb841b11c9e2ce126a403b43bbd06a\", algorithm=\"MD5\"",
+                         "User-agent: Kavo-SIPPhone-v8.3.0",
+                         "Content-Length: 0",
+                         "",
+                     }));
 }
 
 TEST_F(RequestComposerTest, InviteWithoutRegistrationIsAnonymousWithAContactWithoutUser) {
