@@ -83,7 +83,9 @@ void CBitmapBtn::enterEvent(QEnterEvent*) {
     SetHovered(isEnabled());
 }
 
-void CBitmapBtn::leaveEvent(QEvent*) { SetHovered(false); }
+void CBitmapBtn::leaveEvent(QEvent*) {
+    SetHovered(false);
+}
 
 void CBitmapBtn::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
@@ -101,8 +103,7 @@ void CBitmapBtn::mousePressEvent(QMouseEvent* event) {
 }
 
 void CBitmapBtn::mouseMoveEvent(QMouseEvent* event) {
-    if (!held_ && !hovered_ && isEnabled() &&
-        !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+    if (!held_ && !hovered_ && isEnabled() && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
         SetHovered(true);
     }
     if (held_) {

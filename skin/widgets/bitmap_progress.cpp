@@ -80,8 +80,12 @@ void CBitmapProgress::mouseReleaseEvent(QMouseEvent* event) {
 CSkinProgress::CSkinProgress(CSkinDialog& dialog, int index, std::string name)
     : CBitmapProgress(&dialog), dialog_(dialog), index_(index), name_(std::move(name)) {}
 
-void CSkinProgress::Clicked() { dialog_.OnProgressClicked(name_); }
+void CSkinProgress::Clicked() {
+    dialog_.OnProgressClicked(name_);
+}
 
-void CSkinProgress::Hover(QPoint point) { dialog_.OnControlHover(name_, point.x(), point.y()); }
+void CSkinProgress::Hover(QPoint point) {
+    dialog_.OnControlHover(name_, point.x(), point.y());
+}
 
 }  // namespace orvane::skin

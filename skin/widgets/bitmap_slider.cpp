@@ -127,6 +127,8 @@ void CSkinSlider::Notify(int code, int position) {
     dialog_.OnTrackbarNotify(index_, code, position);
 }
 
-void CSkinSlider::Hover(QPoint point) { dialog_.OnControlHover(name_, point.x(), point.y()); }
+void CSkinSlider::Hover(QPoint point) {
+    dialog_.OnControlHover(name_, point.x(), point.y());
+}
 
 }  // namespace orvane::skin

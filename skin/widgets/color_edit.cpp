@@ -15,9 +15,7 @@ namespace {
 constexpr QChar kBackspace(0x08);
 
 QString TrimPasted(const QString& text) {
-    const auto blank = [](QChar c) {
-        return c == u'\t' || c == u'\r' || c == u'\n' || c == u' ';
-    };
+    const auto blank = [](QChar c) { return c == u'\t' || c == u'\r' || c == u'\n' || c == u' '; };
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && blank(text[start])) {
@@ -104,9 +102,9 @@ void CColorEdit::PasteChecked() {
         insert(pasted);
         return;
     }
-    const char* key = !lengthPassed_            ? "TEXT_TOO_LONG"
-                      : mode_ == kModeDigits    ? "NUM_INVALID"
-                                                : "PHONE_NUM_INVALID";
+    const char* key = !lengthPassed_         ? "TEXT_TOO_LONG"
+                      : mode_ == kModeDigits ? "NUM_INVALID"
+                                             : "PHONE_NUM_INVALID";
     const std::string text = CMessagesMap::Instance().GetText(key);
     if (owner_.boxes != nullptr) {
         owner_.boxes->show({text, text, platform::MessageBoxIcon::Warning});

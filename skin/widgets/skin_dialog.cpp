@@ -32,7 +32,9 @@ std::filesystem::path LimitPath(const std::filesystem::path& path) {
                                        : path;
 }
 
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 }  // namespace
 
@@ -57,8 +59,12 @@ void CSkinDialog::SetSkinContainerPath(const std::filesystem::path& path) {
 void CSkinDialog::SetSkinFolder(const std::filesystem::path& folder) {
     skinFolder_ = LimitPath(folder);
 }
-void CSkinDialog::SetSkinFileName(const std::string& name) { skinFileName_ = name; }
-void CSkinDialog::SetUnpackSkin(bool unpack) { unpack_ = unpack; }
+void CSkinDialog::SetSkinFileName(const std::string& name) {
+    skinFileName_ = name;
+}
+void CSkinDialog::SetUnpackSkin(bool unpack) {
+    unpack_ = unpack;
+}
 
 void CSkinDialog::SetMessageBoxService(platform::MessageBoxService* service) {
     messageBox_ = service != nullptr ? service : ownMessageBox_.get();
@@ -172,8 +178,7 @@ void CSkinDialog::CreateButtons(const SkinDefinition& def) {
 
 void CSkinDialog::CreateLabels(const SkinDefinition& def) {
     for (const SkinTextEntry& e : def.Texts()) {
-        auto label =
-            std::make_unique<CSkinLabel>(*this, static_cast<int>(labels_.size()), e.name);
+        auto label = std::make_unique<CSkinLabel>(*this, static_cast<int>(labels_.size()), e.name);
         label->setGeometry(ToQRect(e.rect));
         label->SetBackground(CutSkinImage(main_, e.rect));
         label->SetTextFont(SkinFont(e.fontFace, e.bold, e.italic, e.fontHeight));
@@ -206,8 +211,8 @@ void CSkinDialog::CreateTrackbars(const SkinDefinition& def) {
 
 void CSkinDialog::CreateProgressBars(const SkinDefinition& def) {
     for (const SkinProgressEntry& e : def.ProgressBars()) {
-        auto bar = std::make_unique<CSkinProgress>(*this, static_cast<int>(progressBars_.size()),
-                                                   e.name);
+        auto bar =
+            std::make_unique<CSkinProgress>(*this, static_cast<int>(progressBars_.size()), e.name);
         bar->setGeometry(ToQRect(e.rect));
         bar->SetProgressImages(CutSkinImage(main_, e.rect), CutSkinImage(down_, e.rect));
         bar->SetFillByHeight(e.byHeight);
@@ -234,7 +239,9 @@ void CSkinDialog::ApplyWindowShape(const QImage& mask) {
 
 void CSkinDialog::OnProgressClicked(std::string) {}
 
-void CSkinDialog::DeleteUnpackedFiles() { skin::DeleteUnpackedFiles(unpackedFiles_); }
+void CSkinDialog::DeleteUnpackedFiles() {
+    skin::DeleteUnpackedFiles(unpackedFiles_);
+}
 
 void CSkinDialog::OnSkinButton(int, int, int) {}
 
@@ -289,7 +296,9 @@ void CSkinDialog::OnControlHover(std::string, int, int) {}
 void CSkinDialog::OnMessage24(WPARAM, LPARAM) {}
 void CSkinDialog::OnMessage25(WPARAM, LPARAM) {}
 void CSkinDialog::OnMessage26(WPARAM, LPARAM) {}
-int CSkinDialog::OnTimerHook(int) { return 0; }
+int CSkinDialog::OnTimerHook(int) {
+    return 0;
+}
 void CSkinDialog::OnMessage27(WPARAM, LPARAM) {}
 void CSkinDialog::OnMessage28(WPARAM, LPARAM) {}
 void CSkinDialog::OnMessage32(WPARAM, LPARAM) {}
@@ -310,7 +319,9 @@ void CSkinDialog::OnControlsInfo(int, std::string, std::string, std::string, std
 void CSkinDialog::OnMenuInfo(int, int, std::string, std::string, std::string) {}
 void CSkinDialog::OnVolumeChanged(int, int) {}
 void CSkinDialog::AfterLabelClicked() {}
-std::string CSkinDialog::GetAgentId() const { return branding_.agentId; }
+std::string CSkinDialog::GetAgentId() const {
+    return branding_.agentId;
+}
 
 // ---- Operations ----
 
@@ -364,28 +375,58 @@ bool CSkinDialog::IsTimerActive(int id) const {
 
 long CSkinDialog::HandleMessage(uint32_t msg, WPARAM w, LPARAM l) {
     switch (msg - platform::WM_USER) {
-        case 24: OnMessage24(w, l); break;
-        case 25: OnMessage25(w, l); break;
-        case 26: OnMessage26(w, l); break;
-        case 27: OnMessage27(w, l); break;
-        case 28: OnMessage28(w, l); break;
-        case 29: OnMessage29(w, l); break;
-        case 30: OnMessage30(w, l); break;
-        case 31: OnMessage31(w, l); break;
-        case 32: OnMessage32(w, l); break;
-        case 33: OnMessage33(w, l); break;
-        case 34: OnMessage34(w, l); break;
-        default: break;
+        case 24:
+            OnMessage24(w, l);
+            break;
+        case 25:
+            OnMessage25(w, l);
+            break;
+        case 26:
+            OnMessage26(w, l);
+            break;
+        case 27:
+            OnMessage27(w, l);
+            break;
+        case 28:
+            OnMessage28(w, l);
+            break;
+        case 29:
+            OnMessage29(w, l);
+            break;
+        case 30:
+            OnMessage30(w, l);
+            break;
+        case 31:
+            OnMessage31(w, l);
+            break;
+        case 32:
+            OnMessage32(w, l);
+            break;
+        case 33:
+            OnMessage33(w, l);
+            break;
+        case 34:
+            OnMessage34(w, l);
+            break;
+        default:
+            break;
     }
     return 0;
 }
 
 void CSkinDialog::HandleCommand(int command) {
     switch (command) {
-        case kSkinMenuCommand8007: OnMenuCommand8007(); break;
-        case kSkinMenuCommand8008: OnMenuCommand8008(); break;
-        case kSkinMenuCommand8009: OnMenuCommand8009(); break;
-        default: break;
+        case kSkinMenuCommand8007:
+            OnMenuCommand8007();
+            break;
+        case kSkinMenuCommand8008:
+            OnMenuCommand8008();
+            break;
+        case kSkinMenuCommand8009:
+            OnMenuCommand8009();
+            break;
+        default:
+            break;
     }
 }
 

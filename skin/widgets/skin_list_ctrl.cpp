@@ -25,8 +25,8 @@ class RowDelegate final : public QStyledItemDelegate {
         painter->setPen(colors.text);
         painter->setFont(option.font);
         const QRect text_rect = option.rect.adjusted(4, 0, -4, 0);
-        const QString text = option.fontMetrics.elidedText(index.data().toString(),
-                                                           Qt::ElideRight, text_rect.width());
+        const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
+                                                           text_rect.width());
         painter->drawText(text_rect, Qt::AlignVCenter | Qt::AlignLeft, text);
     }
 
@@ -66,13 +66,13 @@ void CSkinHeaderCtrl::paintEvent(QPaintEvent* event) {
     QHeaderView::paintEvent(event);
 }
 
-void CSkinHeaderCtrl::paintSection(QPainter* painter, const QRect& rect,
-                                   int logical_index) const {
+void CSkinHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logical_index) const {
     if (!rect.isValid()) {
         return;
     }
     painter->save();
-    const bool pressed = sectionsClickable() && (QGuiApplication::mouseButtons() & Qt::LeftButton) &&
+    const bool pressed = sectionsClickable() &&
+                         (QGuiApplication::mouseButtons() & Qt::LeftButton) &&
                          rect.contains(viewport()->mapFromGlobal(QCursor::pos()));
     if (!fill_.isNull()) {
         painter->drawTiledPixmap(rect, fill_);
@@ -127,6 +127,8 @@ CSkinListCtrl::RowColors CSkinListCtrl::ColorsOfRow(int row, bool selected) cons
     return {textColor_, ToQColor(row % 2 == 1 ? 0x3B3B3B : 0x454545)};
 }
 
-QColor CSkinListCtrl::ListBackground() { return ToQColor(0x76554C); }
+QColor CSkinListCtrl::ListBackground() {
+    return ToQColor(0x76554C);
+}
 
 }  // namespace orvane::skin
