@@ -43,6 +43,9 @@ CSkinDialog::CSkinDialog(CSkinDialog* main_window, QWidget* parent)
       mainWindow_(main_window),
       ownMessageBox_(std::make_unique<platform::QtMessageBox>(this)),
       messageBox_(ownMessageBox_.get()) {
+    // Created here, on the window's thread, so that posts from any thread land on it.
+    messages_ = std::make_unique<platform::QtMessageTarget>(
+        [this](uint32_t msg, WPARAM w, LPARAM l) { HandleMessage(msg, w, l); }, this);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -431,10 +434,6 @@ void CSkinDialog::HandleCommand(int command) {
 }
 
 platform::MessageTarget& CSkinDialog::Messages() {
-    if (!messages_) {
-        messages_ = std::make_unique<platform::QtMessageTarget>(
-            [this](uint32_t msg, WPARAM w, LPARAM l) { HandleMessage(msg, w, l); }, this);
-    }
     return *messages_;
 }
 
