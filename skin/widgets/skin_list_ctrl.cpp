@@ -3,7 +3,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "skin/widgets/skin_images.h"
 
@@ -30,6 +32,12 @@ class RowDelegate final : public QStyledItemDelegate {
         painter->drawText(text_rect, Qt::AlignVCenter | Qt::AlignLeft, text);
     }
 
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height() + 8, 24));
+        return size;
+    }
+
   private:
     CSkinListCtrl& list_;
 };
@@ -46,6 +54,14 @@ void CSkinHeaderCtrl::SetBitmaps(QPixmap right_edge, QPixmap left_edge, QPixmap 
     leftEdge_ = std::move(left_edge);
     fill_ = std::move(fill);
     viewport()->update();
+}
+
+void CSkinHeaderCtrl::LoadBitmaps(const std::filesystem::path& skin_folder) {
+    const auto load = [&](int number) {
+        return QPixmap(QString::fromStdString(
+            (skin_folder / ("header_" + std::to_string(number) + ".png")).string()));
+    };
+    SetBitmaps(load(230), load(231), load(232));
 }
 
 QSize CSkinHeaderCtrl::sizeHint() const {
@@ -89,7 +105,7 @@ void CSkinHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int log
     font.setPixelSize(13);
     font.setBold(true);
     painter->setFont(font);
-    painter->setPen(Qt::white);
+    painter->setPen(QColor(0xEE, 0xF2, 0xF8));
     const QRect text_rect = rect.adjusted(2, 2, -2, -2);
     const QString text = model() != nullptr
                              ? model()->headerData(logical_index, orientation()).toString()
@@ -102,6 +118,7 @@ void CSkinHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int log
 CSkinListCtrl::CSkinListCtrl(QWidget* parent)
     : QTreeWidget(parent), header_(new CSkinHeaderCtrl(this)) {
     setHeader(header_);
+    header_->setStretchLastSection(true);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -113,6 +130,15 @@ CSkinListCtrl::CSkinListCtrl(QWidget* parent)
     p.setColor(QPalette::Window, ListBackground());
     setPalette(p);
     viewport()->setAutoFillBackground(true);
+    const QString bars = QStringLiteral(
+        "QScrollBar { background: #1B2030; margin: 0; }"
+        "QScrollBar:horizontal { height: 10px; } QScrollBar:vertical { width: 10px; }"
+        "QScrollBar::handle { background: #3A4256; border-radius: 3px; margin: 2px;"
+        " min-width: 24px; min-height: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
+    horizontalScrollBar()->setStyleSheet(bars);
+    verticalScrollBar()->setStyleSheet(bars);
 }
 
 void CSkinListCtrl::SetTextColor(const QColor& color) {

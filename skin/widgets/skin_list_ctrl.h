@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPixmap>
 #include <QTreeWidget>
+#include <filesystem>
 
 namespace orvane::skin {
 
@@ -14,6 +15,9 @@ class CSkinHeaderCtrl final : public QHeaderView {
 
     // Right edge (230), left edge (231) and fill (232), each 22 pixels high.
     void SetBitmaps(QPixmap right_edge, QPixmap left_edge, QPixmap fill);
+    // Loads "header_230.png", "header_231.png" and "header_232.png" from the skin folder;
+    // missing ones leave a plain header.
+    void LoadBitmaps(const std::filesystem::path& skin_folder);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
