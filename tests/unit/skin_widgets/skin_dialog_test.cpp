@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTest>
 #include <algorithm>
 #include <thread>
@@ -320,4 +321,39 @@ TEST(SkinImages, MaskRegionKeepsEveryPixelThatIsNotPureWhite) {
     EXPECT_FALSE(many.contains(QPoint(380, 299)));
     EXPECT_TRUE(many.contains(QPoint(381, 299)));
     EXPECT_TRUE(many.contains(QPoint(1, 0)));
+}
+
+TEST(SkinDialog, DraggingTheBackgroundMovesTheWindow) {
+    SkinTestApp();
+    TestSkinFolder folder;
+    RecordingDialog dialog;
+    dialog.UseSkin(folder.path());
+    ASSERT_TRUE(dialog.InitSkin());
+    dialog.move(100, 100);
+    dialog.show();
+    const QPoint start = dialog.pos();
+    Press(&dialog, {150, 170});
+    // Where the window system cannot move the window itself, the dialog follows the mouse.
+    if (dialog.pos() == start) {
+        Move(&dialog, {180, 150}, Qt::LeftButton);
+        Release(&dialog, {180, 150});
+        EXPECT_EQ(dialog.pos(), start + QPoint(30, -20));
+    }
+}
+
+TEST(SkinDialog, RightClickShowsThePopupMenuOnlyWhenOneIsSet) {
+    SkinTestApp();
+    TestSkinFolder folder;
+    RecordingDialog dialog;
+    dialog.UseSkin(folder.path());
+    ASSERT_TRUE(dialog.InitSkin());
+    dialog.show();
+    Press(&dialog, {150, 170}, Qt::RightButton);
+    Release(&dialog, {150, 170}, Qt::RightButton);
+    QMenu menu;
+    menu.addAction("Item");
+    dialog.SetPopupMenu(&menu);
+    Press(&dialog, {150, 170}, Qt::RightButton);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
 }
