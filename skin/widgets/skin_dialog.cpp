@@ -120,6 +120,7 @@ void CSkinDialog::DestroyControls() {
 bool CSkinDialog::LoadSkin() {
     DestroyControls();
     main_ = over_ = down_ = disabled_ = QImage();
+    ipAddresses_.clear();
 
     const std::filesystem::path file = skinFolder_ / skinFileName_;
     const std::optional<SkinDefinition> def = SkinDefinition::FromFile(file);
