@@ -151,7 +151,6 @@ TEST(BitmapProgress, FillsByHeightFromTheClickAndFollowsTheDrag) {
 class ColorEditTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SkinTestApp();
         skin::CMessagesMap& texts = skin::CMessagesMap::Instance();
         texts.SetText("TEXT_TOO_LONG", "too long");
         texts.SetText("NUM_INVALID", "digits only");
@@ -164,6 +163,7 @@ class ColorEditTest : public ::testing::Test {
         edit.PasteChecked();
     }
 
+    QApplication& app = SkinTestApp();  // before any widget
     skin::CColorEdit edit;
     platform::RecordingTarget posted;
     platform::RecordingMessageBox boxes;

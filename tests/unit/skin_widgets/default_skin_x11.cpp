@@ -53,10 +53,26 @@ struct X11Session {
     }
 };
 
-X11Session& Session() {
-    static X11Session session;
+std::unique_ptr<X11Session>& SessionHolder() {
+    static std::unique_ptr<X11Session> session;
     return session;
 }
+
+X11Session& Session() {
+    if (!SessionHolder()) {
+        SessionHolder() = std::make_unique<X11Session>();
+    }
+    return *SessionHolder();
+}
+
+// The application and Xvfb end with the tests, before Qt's own globals go at exit.
+class X11Environment final : public ::testing::Environment {
+  public:
+    void TearDown() override { SessionHolder().reset(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const kX11 =
+    ::testing::AddGlobalTestEnvironment(new X11Environment);
 
 struct Sample {
     std::map<std::string, QString> labels;  // label name -> text

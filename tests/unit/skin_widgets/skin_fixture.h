@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@
 
 namespace orvane::test {
 
+// The one QApplication of the test program. It is destroyed when the tests end (qt_app.cpp),
+// before Qt's own globals go at exit.
+inline std::unique_ptr<QApplication>& SkinTestAppHolder() {
+    static std::unique_ptr<QApplication> app;
+    return app;
+}
+
 inline QApplication& SkinTestApp() {
     static int argc = 1;
     static char name[] = "test_skin_widgets";
@@ -19,8 +27,11 @@ inline QApplication& SkinTestApp() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    static QApplication app(argc, argv);
-    return app;
+    std::unique_ptr<QApplication>& app = SkinTestAppHolder();
+    if (!app) {
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    return *app;
 }
 
 // Every screen image is one colour, so a painted control shows which image it used.

@@ -57,14 +57,18 @@ class XvfbServer {
         }
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
         for (int i = 0; i < 100; ++i) {
+            // An Xvfb that lost the display to another one exits; the socket is then theirs.
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                return;
+            }
             if (std::filesystem::exists(socket)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                    return;
+                }
                 pid_ = pid;
                 display_ = n;
                 return;
-            }
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                return;  // exited: display taken after all
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
