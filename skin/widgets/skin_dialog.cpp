@@ -258,7 +258,7 @@ void CSkinDialog::OnButtonClicked(int index, int, int) {
 }
 
 void CSkinDialog::OnTrackbarChanged(std::string name, int, int position) {
-    const CSkinSlider* bar = nullptr;
+    CSkinSlider* bar = nullptr;
     for (const auto& t : trackbars_) {
         if (t->Name() == name) {
             bar = t.get();
@@ -275,7 +275,7 @@ void CSkinDialog::OnTrackbarChanged(std::string name, int, int position) {
         return;
     }
     if (bar != nullptr) {
-        const_cast<CSkinSlider*>(bar)->update();
+        bar->update();
     }
 }
 
