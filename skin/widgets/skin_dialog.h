@@ -125,10 +125,11 @@ class CSkinDialog : public QDialog {
     void KillTimer(int id);
     bool IsTimerActive(int id) const;
 
-    // Private messages WM_USER+24 to +34: dispatched to their hooks; returns 0.
-    long HandleMessage(uint32_t msg, WPARAM w, LPARAM l);
-    // Menu commands 0x8007 to 0x8009.
-    void HandleCommand(int command);
+    // Private messages WM_USER+24 to +34: dispatched to their hooks; returns 0. A dialog with
+    // messages of its own handles them and passes the rest on to this.
+    virtual long HandleMessage(uint32_t msg, WPARAM w, LPARAM l);
+    // Menu commands 0x8007 to 0x8009; dialogs with menus of their own extend it the same way.
+    virtual void HandleCommand(int command);
     // A target other threads post the private messages to; delivered on this window's thread.
     platform::MessageTarget& Messages();
 

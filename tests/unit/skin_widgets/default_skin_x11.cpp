@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPushButton>
@@ -284,6 +285,30 @@ TEST_F(DefaultSkin, MainWindowIsShapedOnTheXServer) {
         EXPECT_NE(info.out.find("Window shape extents"), std::string::npos) << info.out;
     }
     EXPECT_TRUE(boxes_.shown().empty());
+    main.DeleteUnpackedFiles();
+}
+
+TEST_F(DefaultSkin, KeyUnderTheMouseShowsItsHoverImage) {
+    PreviewDialog main("skin.ini", MainSample(), nullptr);
+    Use(main);
+    main.SetUnpackSkin(true);
+    ASSERT_TRUE(main.InitSkin());
+    main.move(60, 40);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QImage over;
+    ASSERT_TRUE(skin::LoadPictureFile(Session().skinFolder.path() / "main_over.png", over));
+
+    skin::CSkinButton& key5 = *main.Buttons()[4];
+    ASSERT_EQ(key5.Name(), "KEY_5");
+    const QPoint probe = key5.geometry().topLeft() + QPoint(6, key5.height() / 2);
+    QCursor::setPos(main.mapToGlobal(key5.geometry().center()));
+    SpinUntil([&] { return key5.IsHovered(); });
+    EXPECT_TRUE(key5.IsHovered());
+    const QImage shot = ScreenUnder(main);
+    EXPECT_EQ(shot.pixelColor(probe), over.pixelColor(probe));
+    EXPECT_NE(shot.pixelColor(probe), main.MainImage().pixelColor(probe));
+    EXPECT_TRUE(shot.save(QString::fromStdString((kShots / "main_hover.png").string())));
     main.DeleteUnpackedFiles();
 }
 
