@@ -7,10 +7,17 @@
 
 namespace orvane::skin {
 
+namespace {
+
+// Screen images are a few hundred kilobytes; anything this large is not a skin image.
+constexpr qint64 kMaxPictureBytes = 64 << 20;
+
+}  // namespace
+
 bool LoadPictureFile(const std::filesystem::path& file, QImage& image, QSize* size) {
     image = QImage();
     QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxPictureBytes) {
         return false;
     }
     const QByteArray bytes = in.readAll();
