@@ -78,12 +78,19 @@ TEST(SkinDialog, MissingContainerOrScreenImageEndsWithErrorToLoadSkin) {
         EXPECT_EQ(dialog.boxes.shown()[0].text, "Error to load skin");
         EXPECT_TRUE(dialog.Buttons().empty());
     }
-    // An image file that is not an image fails the same way.
+    // An image file that is not an image, or no file named at all, fails the same way.
     TestSkinFolder folder;
     writeFile(folder.path() / "down.png", "not an image");
     RecordingDialog dialog;
     dialog.UseSkin(folder.path());
     EXPECT_FALSE(dialog.InitSkin());
+    std::string no_over = kTestSkinIni;
+    no_over.replace(no_over.find("Over=over.png\n"), 14, "");
+    TestSkinFolder unnamed(no_over);
+    RecordingDialog second;
+    second.UseSkin(unnamed.path());
+    EXPECT_FALSE(second.InitSkin());
+    EXPECT_EQ(second.boxes.shown().size(), 1u);
 }
 
 TEST(SkinDialog, WhiteMaskLeavesTheWindowRectangularWithSkinError2) {
