@@ -143,6 +143,12 @@ const std::map<QString, std::function<void(QPainter&, const QColor&)>>& Glyphs()
              p.drawLine(QPointF(7, 7), QPointF(17, 17));
              p.drawLine(QPointF(17, 7), QPointF(7, 17));
          }},
+        {"mail",
+         [](QPainter& p, const QColor&) {
+             p.drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
+             p.drawLine(QPointF(3.8, 6.8), QPointF(12, 13));
+             p.drawLine(QPointF(12, 13), QPointF(20.2, 6.8));
+         }},
         {"min", [](QPainter& p, const QColor&) { p.drawLine(QPointF(7, 12), QPointF(17, 12)); }},
         {"menu",
          [](QPainter& p, const QColor&) {
