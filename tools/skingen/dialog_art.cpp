@@ -338,6 +338,20 @@ void Button(QPainter& p, const SkinButtonEntry& e, Face face, const Palette& c) 
     }
 }
 
+bool IsKnownButton(const SkinButtonEntry& e) {
+    if (e.rect.width() <= 0 || e.rect.height() <= 0) {
+        return true;
+    }
+    const QString name = QString::fromStdString(e.name);
+    const QString kind = name.section('_', 0, 0);
+    if (kind == "ICON") {
+        return IsKnownGlyph(name.section('_', 1));
+    }
+    static const QStringList kinds = {"KEY", "CALL",  "HANGUP", "TEXT", "TEXTDARK",
+                                      "TAB", "CLOSE", "MIN",    "MENU", "LOGO"};
+    return kinds.contains(kind);
+}
+
 QImage PaintFace(const Art& art, const std::vector<SkinButtonEntry>& buttons, Face face,
                  const Palette& c) {
     QImage image(art.width, art.height, QImage::Format_RGB32);
@@ -382,10 +396,18 @@ DialogImages PaintDialog(const std::filesystem::path& source_folder, const std::
         return {};
     }
     const std::vector<SkinButtonEntry> buttons = def->Buttons();
-    return {PaintFace(art, buttons, Face::Normal, palette), PaintMask(art),
-            PaintFace(art, buttons, Face::Over, palette),
-            PaintFace(art, buttons, Face::Down, palette),
-            PaintFace(art, buttons, Face::Disabled, palette)};
+    DialogImages images{PaintFace(art, buttons, Face::Normal, palette),
+                        PaintMask(art),
+                        PaintFace(art, buttons, Face::Over, palette),
+                        PaintFace(art, buttons, Face::Down, palette),
+                        PaintFace(art, buttons, Face::Disabled, palette),
+                        {}};
+    for (const SkinButtonEntry& e : buttons) {
+        if (!IsKnownButton(e)) {
+            images.unknownButtons << QString::fromStdString(e.name);
+        }
+    }
+    return images;
 }
 
 }  // namespace orvane::skingen

@@ -2,6 +2,7 @@
 // Paints the five screen images of one dialog from its definition file and its art file.
 
 #include <QImage>
+#include <QStringList>
 #include <filesystem>
 
 #include "tools/skingen/palette.h"
@@ -12,6 +13,8 @@ enum class Face { Normal, Over, Down, Disabled };
 
 struct DialogImages {
     QImage main, mask, over, down, disabled;
+    // Buttons whose name asks for a look the generator does not know.
+    QStringList unknownButtons;
 };
 
 // Reads `<name>.ini` and `<name>.art` from the source folder. Empty images on a missing file.

@@ -200,6 +200,10 @@ void DrawHandset(QPainter& painter, const QRectF& box, const QColor& color, bool
         color);
 }
 
+bool IsKnownGlyph(const QString& name) {
+    return name == "call" || name == "hangup" || Glyphs().count(name) != 0;
+}
+
 bool DrawGlyph(QPainter& painter, const QString& name, const QRectF& box, const QColor& color) {
     if (name == "call" || name == "hangup") {
         DrawHandset(painter, box, color, name == "hangup");

@@ -12,6 +12,8 @@ namespace orvane::skingen {
 // nothing and return false.
 bool DrawGlyph(QPainter& painter, const QString& name, const QRectF& box, const QColor& color);
 
+bool IsKnownGlyph(const QString& name);
+
 // A telephone handset; `hang_up` turns it down.
 void DrawHandset(QPainter& painter, const QRectF& box, const QColor& color, bool hang_up);
 

@@ -33,6 +33,11 @@ bool WriteDialog(const fs::path& source, const fs::path& out, const std::string&
         return false;
     }
     const DialogImages images = PaintDialog(source, name, palette);
+    if (!images.unknownButtons.isEmpty()) {
+        std::fprintf(stderr, "%s.ini: buttons without a known look: %s\n", name.c_str(),
+                     images.unknownButtons.join(", ").toUtf8().constData());
+        return false;
+    }
     const orvane::skin::SkinScreenFiles files = def->Screen();
     const bool ok = Save(images.main, out, files.main) && Save(images.mask, out, files.mask) &&
                     Save(images.over, out, files.over) && Save(images.down, out, files.down) &&
