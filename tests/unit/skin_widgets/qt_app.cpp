@@ -1,0 +1,17 @@
+// Ends the test program's QApplication when the tests are done.
+#include <gtest/gtest.h>
+
+#include "skin_fixture.h"
+
+namespace {
+
+class QtAppEnvironment final : public ::testing::Environment {
+  public:
+    void TearDown() override { orvane::test::SkinTestAppHolder().reset(); }
+};
+
+// gtest owns the environment.
+[[maybe_unused]] ::testing::Environment* const kQtApp =
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+
+}  // namespace
