@@ -272,6 +272,7 @@ const std::array<std::string_view, kLanguageKeyCount> kLanguageKeys = {
     "TEXT_TOO_LONG",
     "HOME_PHONE_EMPTY",
     "IDS_VPN_PORT_ZERO",
+    "BUTTON_CALL_LOG",
 };
 
 std::size_t LanguageKeyIndex(std::string_view key) {

@@ -1,10 +1,13 @@
 #include "skin/skin_definition.h"
 
 #include "app/profile_reader.h"
+#include "platform/utf8_text.h"
 #include "skin/file_start.h"
-#include "skin/utf8_text.h"
 
 namespace orvane::skin {
+
+using platform::SanitizeUtf8;
+using platform::TruncateUtf8;
 
 SkinDefinition::SkinDefinition(std::string text) : text_(std::move(text)) {}
 

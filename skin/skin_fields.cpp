@@ -3,9 +3,12 @@
 #include <climits>
 #include <cstdint>
 
-#include "skin/utf8_text.h"
+#include "platform/utf8_text.h"
 
 namespace orvane::skin {
+
+using platform::SanitizeUtf8;
+using platform::TruncateUtf8;
 namespace {
 
 bool IsBlank(char c) {

@@ -22,14 +22,15 @@ std::string TextOf(const LanguageTexts& texts, std::string_view key) {
 }
 
 TEST(LanguageKeys, HoldTheFullKeySetInTableOrder) {
-    EXPECT_EQ(kLanguageKeyCount, 267u);
+    EXPECT_EQ(kLanguageKeyCount, 268u);
     EXPECT_EQ(kLanguageKeys.front(), "AUDIO_CARDS_LABEL");
     EXPECT_EQ(kLanguageKeys[16], "ONLINE_STATUS_LABEL");
     EXPECT_EQ(kLanguageKeys[23], "MENU1_1");
     EXPECT_EQ(kLanguageKeys[52], "MENU3_10");
     EXPECT_EQ(kLanguageKeys[264], "TEXT_TOO_LONG");
     EXPECT_EQ(kLanguageKeys[265], "HOME_PHONE_EMPTY");
-    EXPECT_EQ(kLanguageKeys.back(), "IDS_VPN_PORT_ZERO");
+    EXPECT_EQ(kLanguageKeys[266], "IDS_VPN_PORT_ZERO");
+    EXPECT_EQ(kLanguageKeys.back(), "BUTTON_CALL_LOG");
     EXPECT_EQ(LanguageKeyIndex("BUTTON_#"), 64u);
     EXPECT_EQ(LanguageKeyIndex("app_name"), kLanguageKeyCount);
     std::set<std::string_view> distinct(kLanguageKeys.begin(), kLanguageKeys.end());
