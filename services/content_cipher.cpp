@@ -44,8 +44,8 @@ std::optional<KeyAndIv> DeriveKey(std::string_view pass_phrase, const unsigned c
                            ? &kNothing
                            : reinterpret_cast<const unsigned char*>(pass_phrase.data());
     const int length = EVP_BytesToKey(EVP_aes_128_cbc(), EVP_md5(), salt, data,
-                                      static_cast<int>(pass_phrase.size()), 1, derived.key.data(),
-                                      derived.iv.data());
+                                      static_cast<int>(pass_phrase.size()), 1,
+                                      derived.key.data(), derived.iv.data());
     if (length <= 0) {
         return std::nullopt;
     }
@@ -56,8 +56,8 @@ std::optional<KeyAndIv> DeriveKey(std::string_view pass_phrase, const unsigned c
 // deciphering means bad padding.
 bool RunCipher(bool encrypt, const KeyAndIv& derived, std::string_view input, std::string& output) {
     CipherContext context(EVP_CIPHER_CTX_new());
-    if (!context || EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, derived.key.data(),
-                                      derived.iv.data(), encrypt ? 1 : 0) != 1) {
+    if (!context || EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr,
+                                      derived.key.data(), derived.iv.data(), encrypt ? 1 : 0) != 1) {
         return false;
     }
     const std::size_t start = output.size();

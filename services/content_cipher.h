@@ -11,10 +11,10 @@ namespace orvane::services {
 
 enum class ContentCipherResult {
     kOk = 0,
-    kNotBase64 = 1,      // characters outside Base64, or a broken length or padding
-    kNotSalted = 2,      // no "Salted__" header with its salt
-    kBadCiphertext = 3,  // wrong length or padding: a wrong pass phrase or damaged text
-    kCryptoFailure = 4,  // the crypto library failed (out of memory, no random bytes)
+    kNotBase64 = 1,       // characters outside Base64, or a broken length or padding
+    kNotSalted = 2,       // no "Salted__" header with its salt
+    kBadCiphertext = 3,   // wrong length or padding: a wrong pass phrase or damaged text
+    kCryptoFailure = 4,   // the crypto library failed (out of memory, no random bytes)
 };
 
 // Enciphers plain under the pass phrase into Base64 text ending with a line feed.

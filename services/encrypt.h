@@ -9,7 +9,7 @@
 namespace orvane::services {
 
 class CEncrypt final {
-  public:
+public:
     // Longest text Protect takes, in bytes of UTF-8.
     static constexpr std::size_t kMaxPlainBytes = 255;
     // Longest protected text Unprotect takes, in characters.

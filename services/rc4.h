@@ -8,14 +8,14 @@
 namespace orvane::services {
 
 class Rc4 final {
-  public:
+public:
     // Runs the key schedule over the key bytes, used cyclically; the key must not be empty.
     explicit Rc4(std::string_view key);
 
     // XORs the bytes with the next key-stream bytes, in place.
     void Apply(char* bytes, std::size_t size);
 
-  private:
+private:
     std::array<std::uint8_t, 256> state_{};
     std::uint8_t i_ = 0;
     std::uint8_t j_ = 0;
