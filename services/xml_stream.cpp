@@ -19,7 +19,8 @@ std::string CutToCapacity(std::string_view value, size_t max_bytes) {
     while (back > 0 && (static_cast<unsigned char>(value[back]) & 0xC0) == 0x80) {
         --back;
     }
-    if (back != end && back + 4 >= end) {
+    // A lone character wider than the buffer is cut bytewise rather than lost.
+    if (back != end && back + 4 >= end && back > 0) {
         end = back;
     }
     return std::string(value.substr(0, end));
@@ -29,8 +30,8 @@ std::string CutToCapacity(std::string_view value, size_t max_bytes) {
 
 std::optional<std::string> ReadElement(std::string_view text, std::string_view name,
                                        size_t capacity) {
-    if (capacity == 0) {
-        return std::nullopt;
+    if (capacity <= 1) {
+        return std::nullopt;  // no room for a value
     }
     const std::string open = "<" + std::string(name) + ">";
     const std::string close = "</" + std::string(name) + ">";

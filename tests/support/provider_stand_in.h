@@ -84,11 +84,10 @@ class ProviderStandIn {
         tls_ = tls;
         writeFile(answersFile(), "");
         writeFile(logFile(), "");
-        std::vector<std::string> argv = {systemPython(),
-                                         std::string(ORVANE_SOURCE_DIR) +
-                                             "/tests/support/provider_stand_in.py",
-                                         "--answers", answersFile().string(), "--log",
-                                         logFile().string()};
+        std::vector<std::string> argv = {
+            systemPython(), std::string(ORVANE_SOURCE_DIR) + "/tests/support/provider_stand_in.py",
+            "--answers",    answersFile().string(),
+            "--log",        logFile().string()};
         if (tls) {
             if (!makeCertificate(dir_.path(), error_)) {
                 return false;
@@ -132,8 +131,9 @@ class ProviderStandIn {
                 current.strXml = fromHex(value);
             } else if (key == "HEADER") {
                 const size_t colon = value.find(": ");
-                current.headers.emplace_back(value.substr(0, colon),
-                                             colon == std::string::npos ? "" : value.substr(colon + 2));
+                current.headers.emplace_back(value.substr(0, colon), colon == std::string::npos
+                                                                         ? ""
+                                                                         : value.substr(colon + 2));
             } else if (key == "BODY-HEX") {
                 current.body = fromHex(value);
             } else if (key == "END") {
@@ -144,8 +144,8 @@ class ProviderStandIn {
     }
 
     std::string url(const std::string& path) const {
-        return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" +
-               std::to_string(server_.port()) + path;
+        return std::string(tls_ ? "https" : "http") +
+               "://127.0.0.1:" + std::to_string(server_.port()) + path;
     }
     int port() const { return server_.port(); }
     std::filesystem::path certificateFile() const { return dir_.path() / "cert.pem"; }

@@ -130,8 +130,9 @@ TEST_F(AccountExchangeTest, BalanceAndRateExchanges) {
     profile.rateUrl = provider.url("/rate.asp");
     session.accountUser = "1234";
     session.accountPin = "55";
-    provider.setAnswer("/balance.asp",
-                       {200, "<ErrorID>0</ErrorID><Balance>  7.25</Balance><UserName>Ann</UserName>"});
+    provider.setAnswer(
+        "/balance.asp",
+        {200, "<ErrorID>0</ErrorID><Balance>  7.25</Balance><UserName>Ann</UserName>"});
     ASSERT_TRUE(cost->SendBalanceRequest());
     Complete(WM_BALANCE_RESPONSE);
     EXPECT_EQ(view.labels["USER_BALANCE"], "7.25");
@@ -143,9 +144,10 @@ TEST_F(AccountExchangeTest, BalanceAndRateExchanges) {
     cost->ResetForCall();
     cost->ResetForCall();
     provider.setAnswer("/rate.asp",
-                       {200, "<ErrorID>0</ErrorID><TransID>2</TransID><Balance>1.00</Balance>"
-                             "<BalanceCurrency>USD</BalanceCurrency><Rate>0.10</Rate>"
-                             "<Grace>6</Grace><Description>Test</Description>"});
+                       {200,
+                        "<ErrorID>0</ErrorID><TransID>2</TransID><Balance>1.00</Balance>"
+                        "<BalanceCurrency>USD</BalanceCurrency><Rate>0.10</Rate>"
+                        "<Grace>6</Grace><Description>Test</Description>"});
     ASSERT_TRUE(cost->OnRinging("01144123"));
     Complete(WM_RATE_RESPONSE);
     EXPECT_EQ(cost->RemainingSeconds(), 600);

@@ -32,8 +32,7 @@ TEST_F(ExchangeTest, GetSendsTheEnvelopeAsQueryAndSavesThePrivateResponse) {
     const std::string envelope = "<Send><Main><UserID>a+b c&d=%</UserID></Main></Send>";
     const std::string file = File("login.xml");
 
-    EXPECT_EQ(transfer->Get(GetRequestAddress(provider.url("/login.asp"), envelope,
-                                              "&showagent=1"),
+    EXPECT_EQ(transfer->Get(GetRequestAddress(provider.url("/login.asp"), envelope, "&showagent=1"),
                             file, 1046),
               file);
     ASSERT_TRUE(Finish(*transfer));

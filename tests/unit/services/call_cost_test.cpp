@@ -62,9 +62,9 @@ TEST_F(CallCostTest, RemainingTimeFromBalanceAndRate) {
     const Case cases[] = {
         {1.00, 0.10, 1, 600, "00:10:00", "USD 1.00\n"},
         {0.05, 0.10, 3, 30, "00", "USD 0.05\n"},
-        {12.50, 0.10, 3, 7500, "125", "USD 12.50\n"},  // 125 minutes
-        {5.00, 0.00, 1, 0, "00:00:00", "USD 0.00\n"},   // rate 0
-        {0.70, 0.07, 2, 600, "00:10", "USD 0.70\n"},    // not 599 by a rounding slip
+        {12.50, 0.10, 3, 7500, "125", "USD 12.50\n"},          // 125 minutes
+        {5.00, 0.00, 1, 0, "00:00:00", "USD 0.00\n"},          // rate 0
+        {0.70, 0.07, 2, 600, "00:10", "USD 0.70\n"},           // not 599 by a rounding slip
         {100.0, 0.01, 1, 600000, "22:40:00", "USD 100.00\n"},  // hours shown modulo 24
     };
     for (const Case& c : cases) {
@@ -165,7 +165,7 @@ TEST_F(CallCostTest, DisplayModeSelectsTheTimerFormats) {
 
     SetModes(7, 12);
     Tick();
-    EXPECT_EQ(Label("CALL_TIMER"), "02");  // selector 6: the started minute of 66 s
+    EXPECT_EQ(Label("CALL_TIMER"), "02");       // selector 6: the started minute of 66 s
     EXPECT_EQ(Label("CALL_TIMER_2"), "00:09");  // selector 2: 535 s and the started minute
 }
 
@@ -176,9 +176,9 @@ TEST_F(CallCostTest, CountingUpFormats) {
         const char* shown;
     };
     const Case cases[] = {
-        {1, 1, 65, "00:01:05"}, {1, 4, 65, "00:02:05"},   {1, 2, 3725, "01:02"},
-        {1, 5, 3725, "01:03"},  {3, 3, 125, "02"},        {3, 6, 125, "03"},
-        {5, 3, 125, "02 / 10"}, {5, 3, 6000, "100"},      {1, 3, 6000, "100"},
+        {1, 1, 65, "00:01:05"}, {1, 4, 65, "00:02:05"}, {1, 2, 3725, "01:02"},
+        {1, 5, 3725, "01:03"},  {3, 3, 125, "02"},      {3, 6, 125, "03"},
+        {5, 3, 125, "02 / 10"}, {5, 3, 6000, "100"},    {1, 3, 6000, "100"},
     };
     for (const Case& c : cases) {
         SetModes(c.mode, c.display);

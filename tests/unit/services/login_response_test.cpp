@@ -65,15 +65,15 @@ class LoginResponseTest : public ::testing::Test {
 TEST_F(LoginResponseTest, AcceptedAnswerProvisionsTheSessionInOrder) {
     settings.vpnActivated = 1;
     settings.lineUp = 0;
-    Handle(Answer(
-        "<Dialer_8>k3y</Dialer_8><DID_STRING>15551234;Office</DID_STRING>"
-        "<VPNFlag>1</VPNFlag><VPNType>3</VPNType><VPNData>h:5000</VPNData>"
-        "<Encoding_SET1>3:7</Encoding_SET1><VPN_Server2>g:6000</VPN_Server2>"
-        "<Encoding_SET2>1:2:3</Encoding_SET2><UserAgentID>ua9</UserAgentID>"
-        "<TestNumber>999</TestNumber><StunData>stun.example:3478</StunData>"
-        "<LinksData>1,0,0,10,10,top;</LinksData><DialerSettings>2;1;0;5;1;</DialerSettings>"
-        "<PromoURL>http://promo/</PromoURL><PromoSize>1,2,300,200</PromoSize>"
-        "<PromoTitle>New</PromoTitle><Balance>  12.50</Balance><UserName>Ann</UserName>"));
+    Handle(
+        Answer("<Dialer_8>k3y</Dialer_8><DID_STRING>15551234;Office</DID_STRING>"
+               "<VPNFlag>1</VPNFlag><VPNType>3</VPNType><VPNData>h:5000</VPNData>"
+               "<Encoding_SET1>3:7</Encoding_SET1><VPN_Server2>g:6000</VPN_Server2>"
+               "<Encoding_SET2>1:2:3</Encoding_SET2><UserAgentID>ua9</UserAgentID>"
+               "<TestNumber>999</TestNumber><StunData>stun.example:3478</StunData>"
+               "<LinksData>1,0,0,10,10,top;</LinksData><DialerSettings>2;1;0;5;1;</DialerSettings>"
+               "<PromoURL>http://promo/</PromoURL><PromoSize>1,2,300,200</PromoSize>"
+               "<PromoTitle>New</PromoTitle><Balance>  12.50</Balance><UserName>Ann</UserName>"));
 
     EXPECT_EQ(session.accountUser, "1234");
     EXPECT_EQ(session.accountPin, "991");
@@ -100,10 +100,9 @@ TEST_F(LoginResponseTest, AcceptedAnswerProvisionsTheSessionInOrder) {
     EXPECT_EQ(settings.dialerSettings[app::kBalanceUpdate], 1);
     EXPECT_EQ(phone.starts, 1);
     EXPECT_EQ(phone.profiles, std::vector<int>{1});
-    EXPECT_TRUE(InOrder({"upgrade 0 ", "label DID_NUMBER=15551234", "clear links",
-                         "recent numbers", "reapply settings",
-                         "promotion http://promo/ 1,2,300,200 New", "label USER_BALANCE=12.50",
-                         "label USER_NAME=Ann"}));
+    EXPECT_TRUE(InOrder({"upgrade 0 ", "label DID_NUMBER=15551234", "clear links", "recent numbers",
+                         "reapply settings", "promotion http://promo/ 1,2,300,200 New",
+                         "label USER_BALANCE=12.50", "label USER_NAME=Ann"}));
     EXPECT_TRUE(Posted(WM_SIP_EVENT, kStatusLineDown));
     EXPECT_TRUE(view.boxes.empty());
     EXPECT_EQ(view.loginDialogs, 0);
@@ -210,14 +209,11 @@ TEST(DialerSettings, StoresOnlyItemsFollowedBySemicolon) {
         bool mode7;
     };
     const Case cases[] = {
-        {"1;2;3", 1, 2, 1, 0, false},   // "3" has no ";": the preset stays
-        {"1;2;3;", 1, 2, 3, 0, false},
-        {"6;", 6, 8, 1, 0, false},      // 6 sets the display mode to 8
-        {"6;4;", 6, 4, 1, 0, false},    // ... unless a display mode follows
-        {"5;", 5, 8, 1, 0, false},
-        {"7;3;0;9;", 7, 3, 0, 9, true},
-        {"", 1, 1, 1, 0, false},
-        {"x;;-2;", 0, 0, -2, 0, false},
+        {"1;2;3", 1, 2, 1, 0, false},  // "3" has no ";": the preset stays
+        {"1;2;3;", 1, 2, 3, 0, false}, {"6;", 6, 8, 1, 0, false},  // 6 sets the display mode to 8
+        {"6;4;", 6, 4, 1, 0, false},  // ... unless a display mode follows
+        {"5;", 5, 8, 1, 0, false},     {"7;3;0;9;", 7, 3, 0, 9, true},
+        {"", 1, 1, 1, 0, false},       {"x;;-2;", 0, 0, -2, 0, false},
     };
     for (const Case& c : cases) {
         app::ClientSettings s;
@@ -266,19 +262,58 @@ TEST(TunnelElements, ProvisionTheServersAsTheFlagsSay) {
     const Case cases[] = {
         {"no flag", "", 1, 0, 9, 0, "old", 1, {9, 9, 9}, "old2"},
         {"flag 0", "<VPNFlag>0</VPNFlag>" + data, 1, 0, 0, 0, "", 0, {9, 9, 9}, ""},
-        {"flag 1 keeps choice", "<VPNFlag>1</VPNFlag>" + data +
-             "<Encoding_SET1>3:7</Encoding_SET1>", 1, 1, 4, 1, "h", 5000, {3, 7, 0}, ""},
+        {"flag 1 keeps choice",
+         "<VPNFlag>1</VPNFlag>" + data + "<Encoding_SET1>3:7</Encoding_SET1>",
+         1,
+         1,
+         4,
+         1,
+         "h",
+         5000,
+         {3, 7, 0},
+         ""},
         {"flag 1 keeps off", "<VPNFlag>1</VPNFlag>" + data, 0, 0, 4, 1, "h", 5000, {0, 0, 0}, ""},
         {"flag 2 forces on", "<VPNFlag>2</VPNFlag>" + data, 0, 1, 4, 2, "h", 5000, {0, 0, 0}, ""},
-        {"no type", "<VPNFlag>2</VPNFlag><VPNData>h:5000</VPNData>", 1, 0, 9, 2, "old", 1,
-         {9, 9, 9}, "old2"},
-        {"no servers", "<VPNFlag>1</VPNFlag><VPNType>4</VPNType><VPNData>h</VPNData>", 1, 0, 0,
-         1, "", 0, {9, 9, 9}, ""},
-        {"server 2 only", "<VPNFlag>1</VPNFlag><VPNType>4</VPNType><VPN_Server2>g:1</VPN_Server2>",
-         1, 1, 4, 1, "", 0, {9, 9, 9}, "g"},
-        {"long encoding item", "<VPNFlag>1</VPNFlag>" + data +
-             "<Encoding_SET1>0000000000000000012:5:6:7</Encoding_SET1>", 1, 1, 4, 1, "h", 5000,
-         {0, 5, 6}, ""},
+        {"no type",
+         "<VPNFlag>2</VPNFlag><VPNData>h:5000</VPNData>",
+         1,
+         0,
+         9,
+         2,
+         "old",
+         1,
+         {9, 9, 9},
+         "old2"},
+        {"no servers",
+         "<VPNFlag>1</VPNFlag><VPNType>4</VPNType><VPNData>h</VPNData>",
+         1,
+         0,
+         0,
+         1,
+         "",
+         0,
+         {9, 9, 9},
+         ""},
+        {"server 2 only",
+         "<VPNFlag>1</VPNFlag><VPNType>4</VPNType><VPN_Server2>g:1</VPN_Server2>",
+         1,
+         1,
+         4,
+         1,
+         "",
+         0,
+         {9, 9, 9},
+         "g"},
+        {"long encoding item",
+         "<VPNFlag>1</VPNFlag>" + data + "<Encoding_SET1>0000000000000000012:5:6:7</Encoding_SET1>",
+         1,
+         1,
+         4,
+         1,
+         "h",
+         5000,
+         {0, 5, 6},
+         ""},
     };
     for (const Case& c : cases) {
         app::ClientSettings s;
@@ -348,10 +383,11 @@ TEST(NonXmlLogin, ProvisionsTheTunnelLocally) {
         p.vpnIpDomain = c.domain;
         LoginSession session;
         std::string looked_up;
-        ProvisionNonXmlLogin(p, s, session, [&](const std::string& host) -> std::optional<std::string> {
-            looked_up = host;
-            return c.resolves ? std::optional<std::string>("10.1.2.3") : std::nullopt;
-        });
+        ProvisionNonXmlLogin(
+            p, s, session, [&](const std::string& host) -> std::optional<std::string> {
+                looked_up = host;
+                return c.resolves ? std::optional<std::string>("10.1.2.3") : std::nullopt;
+            });
         EXPECT_EQ(looked_up, c.expectedLookup) << c.name;
         EXPECT_EQ(s.vpnServer1.host, c.host) << c.name;
         EXPECT_EQ(s.vpnServer1.port, 9050) << c.name;

@@ -21,9 +21,10 @@ TEST(Envelope, BHasItsFixedElementOrder) {
     content.transId = "???";
     content.requestId = "77";
     content.parameters = {{"UserID", "u"}, {"UIDType", "4"}};
-    EXPECT_EQ(EnvelopeB(content),
-              "<Send><Main><TransID>\?\?\?</TransID><KeepTrans>1</KeepTrans><RequestID>77</RequestID>"
-              "</Main><Parameters><UserID>u</UserID><UIDType>4</UIDType></Parameters></Send>");
+    EXPECT_EQ(
+        EnvelopeB(content),
+        "<Send><Main><TransID>\?\?\?</TransID><KeepTrans>1</KeepTrans><RequestID>77</RequestID>"
+        "</Main><Parameters><UserID>u</UserID><UIDType>4</UIDType></Parameters></Send>");
 
     EnvelopeBFields phone_book;
     phone_book.transId = "t";
@@ -72,7 +73,8 @@ TEST(SplitAddress, SplitsSchemeHostAndPath) {
         TransferScheme kind;
     };
     const Case cases[] = {
-        {"http://h.example/a/b?x=1", true, "http://", "h.example", "/a/b?x=1", TransferScheme::kHttp},
+        {"http://h.example/a/b?x=1", true, "http://", "h.example", "/a/b?x=1",
+         TransferScheme::kHttp},
         {"https://h:8443/x", true, "https://", "h:8443", "/x", TransferScheme::kHttps},
         {"ftp://files/t.wav", true, "ftp://", "files", "/t.wav", TransferScheme::kFtp},
         {"http://h", true, "http://", "h", "", TransferScheme::kHttp},

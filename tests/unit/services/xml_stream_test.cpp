@@ -16,13 +16,13 @@ TEST(ReadElement, FollowsThePlainSearchRules) {
     };
     const Case cases[] = {
         {"<Send><ErrorID>0</ErrorID></Send>", "ErrorID", "0"},
-        {"<ErrorID></ErrorID>", "ErrorID", std::nullopt},               // empty counts as missing
-        {"<ErrorID>7</ErrorID><ErrorID>0</ErrorID>", "ErrorID", "7"},    // the first is used
-        {"<ErrorID>0", "ErrorID", std::nullopt},                         // no closing tag
-        {"0</ErrorID>", "ErrorID", std::nullopt},                        // no opening tag
-        {"</ErrorID><ErrorID>5</ErrorID>", "ErrorID", "5"},              // close before open
-        {"<errorid>0</errorid>", "ErrorID", std::nullopt},               // names are exact
-        {"<Rate> 0.10 </Rate>", "Rate", " 0.10 "},                        // kept as it is
+        {"<ErrorID></ErrorID>", "ErrorID", std::nullopt},              // empty counts as missing
+        {"<ErrorID>7</ErrorID><ErrorID>0</ErrorID>", "ErrorID", "7"},  // the first is used
+        {"<ErrorID>0", "ErrorID", std::nullopt},                       // no closing tag
+        {"0</ErrorID>", "ErrorID", std::nullopt},                      // no opening tag
+        {"</ErrorID><ErrorID>5</ErrorID>", "ErrorID", "5"},            // close before open
+        {"<errorid>0</errorid>", "ErrorID", std::nullopt},             // names are exact
+        {"<Rate> 0.10 </Rate>", "Rate", " 0.10 "},                     // kept as it is
         {"<A><B>x</B></A>", "A", "<B>x</B>"},
         {"<ErrorIDX>1</ErrorIDX><ErrorID>2</ErrorID>", "ErrorID", "2"},
     };
@@ -50,8 +50,8 @@ TEST(ReadElement, NeverCutsInsideACharacter) {
 TEST(CXMLFile, LoadsTheWholeFileAndReadsItsElements) {
     test::TempDir dir;
     const auto file = dir.path() / "login.xml";
-    std::string content = "<Send><ErrorID>0</ErrorID>" + std::string(10000, ' ') +
-                          "<UserName>Ann</UserName></Send>";
+    std::string content =
+        "<Send><ErrorID>0</ErrorID>" + std::string(10000, ' ') + "<UserName>Ann</UserName></Send>";
     test::writeFile(file, content);
     CXMLFile xml(file);
     std::string text;
