@@ -83,21 +83,12 @@ bool CCallCost::SendBalanceRequest() {
     if (callActive_ && !inboundAnswered_ && OneOf(CostMode(), {2, 3, 5, 6})) {
         return false;
     }
-    const std::string address = GetRequestAddress(c_.profile.balanceUrl, BuildBalanceEnvelope());
-    return !c_.transfer.Get(address, BalanceFile().string(), WM_BALANCE_RESPONSE).empty();
+    return StartQuery(c_.profile.balanceUrl, BuildBalanceEnvelope(), BalanceFile(),
+                      WM_BALANCE_RESPONSE);
 }
 
 void CCallCost::OnBalanceResponse() {
-    ResponseFileGuard remove_file(BalanceFile());
-    if (c_.transfer.Status() != kTransferSucceeded) {
-        return;
-    }
-    CXMLFile file(BalanceFile());
-    std::string text;
-    if (file.Load(text) == kFileNotFound) {
-        return;
-    }
-    HandleBalanceResponse(file);
+    HandleFinished(BalanceFile(), &CCallCost::HandleBalanceResponse);
 }
 
 void CCallCost::HandleBalanceResponse(const XmlStream& response) {
@@ -119,22 +110,28 @@ bool CCallCost::OnRinging(const std::string& dialled_number) {
     if (c_.profile.xmlUrl.empty()) {
         return false;
     }
-    const std::string address =
-        GetRequestAddress(c_.profile.rateUrl, BuildRateEnvelope(dialled_number));
-    return !c_.transfer.Get(address, RateFile().string(), WM_RATE_RESPONSE).empty();
+    return StartQuery(c_.profile.rateUrl, BuildRateEnvelope(dialled_number), RateFile(),
+                      WM_RATE_RESPONSE);
 }
 
-void CCallCost::OnRateResponse() {
-    ResponseFileGuard remove_file(RateFile());
+bool CCallCost::StartQuery(const std::string& service, const std::string& envelope,
+                           const std::filesystem::path& file, uint32_t message) {
+    return !c_.transfer.Get(GetRequestAddress(service, envelope), file.string(), message).empty();
+}
+
+void CCallCost::HandleFinished(const std::filesystem::path& file,
+                               void (CCallCost::*handler)(const XmlStream&)) {
+    ResponseFileGuard remove_file(file);
     if (c_.transfer.Status() != kTransferSucceeded) {
         return;
     }
-    CXMLFile file(RateFile());
-    std::string text;
-    if (file.Load(text) == kFileNotFound) {
-        return;
+    if (auto response = LoadResponse(file)) {
+        (this->*handler)(*response);
     }
-    HandleRateResponse(file);
+}
+
+void CCallCost::OnRateResponse() {
+    HandleFinished(RateFile(), &CCallCost::HandleRateResponse);
 }
 
 void CCallCost::HandleRateResponse(const XmlStream& response) {
@@ -150,20 +147,12 @@ void CCallCost::HandleRateResponse(const XmlStream& response) {
             return;  // the answer to an earlier call
         }
     }
+    // All four are required; without one the display stays as it is.
     const auto balance = response.Element("Balance", kValueCapacity);
-    if (!balance) {
-        return;
-    }
     const auto currency = response.Element("BalanceCurrency", kValueCapacity);
-    if (!currency) {
-        return;
-    }
     const auto rate = response.Element("Rate", kValueCapacity);
-    if (!rate) {
-        return;
-    }
     const auto grace = response.Element("Grace", kValueCapacity);
-    if (!grace) {
+    if (!balance || !currency || !rate || !grace) {
         return;
     }
     currency_ = *currency;

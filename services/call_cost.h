@@ -76,6 +76,11 @@ class CCallCost final {
   private:
     int32_t CostMode() const { return c_.settings.dialerSettings[app::kCallCostMode]; }
     int32_t DisplayMode() const { return c_.settings.dialerSettings[app::kMainDisplayMode]; }
+    bool StartQuery(const std::string& service, const std::string& envelope,
+                    const std::filesystem::path& file, uint32_t message);
+    // Reads a finished exchange's response into the handler and removes the file.
+    void HandleFinished(const std::filesystem::path& file,
+                        void (CCallCost::*handler)(const XmlStream&));
     bool CountsUp() const;
     void CountDown(const std::string& label, int32_t selector, int32_t cost_mode);
     void ShowBalance();

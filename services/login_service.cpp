@@ -91,12 +91,9 @@ void CLoginService::OnLoginResponse() {
         return;
     }
     c_.view.ClearStatusText();
-    CXMLFile file(ResponseFile());
-    std::string text;
-    if (file.Load(text) == kFileNotFound) {
-        return;
+    if (auto response = LoadResponse(ResponseFile())) {
+        HandleResponse(*response);
     }
-    HandleResponse(file);
 }
 
 void CLoginService::HandleResponse(const XmlStream& response) {

@@ -79,4 +79,13 @@ int CXMLFile::Load(std::string& text) {
     return error;
 }
 
+std::optional<CXMLFile> LoadResponse(const std::filesystem::path& file) {
+    CXMLFile response(file);
+    std::string text;
+    if (response.Load(text) == kFileNotFound) {
+        return std::nullopt;
+    }
+    return response;
+}
+
 }  // namespace orvane::services

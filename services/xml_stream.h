@@ -53,4 +53,8 @@ class CXMLFile final : public XmlStream {
 // The platform's code for a missing file, which handlers treat as a failed exchange.
 inline constexpr int kFileNotFound = 2;
 
+// A response file loaded for its handler: nothing when the file is missing; a file that cannot
+// be read otherwise counts as an empty answer.
+std::optional<CXMLFile> LoadResponse(const std::filesystem::path& file);
+
 }  // namespace orvane::services
