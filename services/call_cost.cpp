@@ -1,5 +1,6 @@
 #include "services/call_cost.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -208,7 +209,9 @@ bool CCallCost::CountsUp() const {
 
 void CCallCost::OnCallTimerTick() {
     ++callTicks_;
-    const int32_t duration = static_cast<int32_t>(c_.now() - connectTime_);
+    // A clock set back during the call shows 0, not a negative duration.
+    const int32_t duration =
+        static_cast<int32_t>(std::clamp<std::time_t>(c_.now() - connectTime_, 0, INT32_MAX));
     const int32_t main_selector = MainTimerSelector(DisplayMode());
     if (CountsUp()) {
         c_.view.SetLabelText("CALL_TIMER",

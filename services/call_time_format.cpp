@@ -5,35 +5,39 @@
 namespace orvane::services {
 namespace {
 
-std::string HoursMinutesSeconds(int32_t seconds, bool hours_mod_24 = false) {
-    int32_t hours = seconds / 3600;
+// Seconds are widened so that adding the started minute never overflows.
+using Seconds = long long;
+
+std::string HoursMinutesSeconds(Seconds seconds, bool hours_mod_24 = false) {
+    Seconds hours = seconds / 3600;
     if (hours_mod_24) {
         hours %= 24;
     }
-    char text[48];
-    std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d", hours, seconds / 60 % 60, seconds % 60);
+    char text[80];
+    std::snprintf(text, sizeof text, "%.2lld:%.2lld:%.2lld", hours, seconds / 60 % 60,
+                  seconds % 60);
     return text;
 }
 
-std::string HoursMinutes(int32_t seconds, bool hours_mod_24 = false) {
-    int32_t hours = seconds / 3600;
+std::string HoursMinutes(Seconds seconds, bool hours_mod_24 = false) {
+    Seconds hours = seconds / 3600;
     if (hours_mod_24) {
         hours %= 24;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2d:%.2d", hours, seconds / 60 % 60);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2lld:%.2lld", hours, seconds / 60 % 60);
     return text;
 }
 
-std::string Minutes(int32_t minutes) {
+std::string Minutes(Seconds minutes) {
     char text[32];
-    std::snprintf(text, sizeof text, minutes < 100 ? "%.2d" : "%.3d", minutes);
+    std::snprintf(text, sizeof text, minutes < 100 ? "%.2lld" : "%.3lld", minutes);
     return text;
 }
 
-std::string MinutesOfAllowed(int32_t minutes, int32_t allowed_minutes, bool three_digits) {
-    char text[48];
-    std::snprintf(text, sizeof text, three_digits ? "%.3d / %.3d" : "%.2d / %.2d", minutes,
+std::string MinutesOfAllowed(Seconds minutes, Seconds allowed_minutes, bool three_digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, three_digits ? "%.3lld / %.3lld" : "%.2lld / %.2lld", minutes,
                   allowed_minutes);
     return text;
 }
@@ -56,8 +60,9 @@ int32_t SecondTimerSelector(int32_t display_mode) {
     return display_mode % 6 == 0 ? display_mode / 6 : display_mode / 6 + 1;
 }
 
-std::string FormatCountUp(int32_t duration_s, int32_t selector, int32_t cost_mode,
+std::string FormatCountUp(int32_t duration, int32_t selector, int32_t cost_mode,
                           int32_t allowed_s) {
+    Seconds duration_s = duration;
     if (selector >= 4 && selector <= 6) {
         duration_s += 60;
     }
@@ -65,7 +70,7 @@ std::string FormatCountUp(int32_t duration_s, int32_t selector, int32_t cost_mod
         return HoursMinutesSeconds(duration_s);
     }
     if (IsMinuteSelector(selector)) {
-        const int32_t minutes = duration_s / 60;
+        const Seconds minutes = duration_s / 60;
         if (cost_mode == 5 && minutes < 100) {
             return MinutesOfAllowed(minutes, allowed_s / 60, false);
         }
@@ -74,8 +79,9 @@ std::string FormatCountUp(int32_t duration_s, int32_t selector, int32_t cost_mod
     return HoursMinutes(duration_s);
 }
 
-std::string FormatCountDown(int32_t remaining_s, int32_t selector, int32_t cost_mode,
+std::string FormatCountDown(int32_t remaining, int32_t selector, int32_t cost_mode,
                             int32_t allowed_s) {
+    Seconds remaining_s = remaining;
     if (selector == 2) {
         remaining_s += 60;
     }
@@ -83,7 +89,7 @@ std::string FormatCountDown(int32_t remaining_s, int32_t selector, int32_t cost_
         return HoursMinutesSeconds(remaining_s);
     }
     if (IsMinuteSelector(selector)) {
-        const int32_t minutes = remaining_s / 60;
+        const Seconds minutes = remaining_s / 60;
         if (cost_mode == 6) {
             return MinutesOfAllowed(minutes, allowed_s / 60, minutes >= 100);
         }

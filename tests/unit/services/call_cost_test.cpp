@@ -261,6 +261,22 @@ TEST_F(CallCostTest, RequestsAreSkippedWhenTheModeOrSettingsSayNo) {
     }
 }
 
+TEST_F(CallCostTest, ExtremeFiguresStayInRange) {
+    SetModes(2, 2);
+    cost.ResetForCall();
+    Rate("1e300", "1e-300");
+    EXPECT_EQ(cost.RemainingSeconds(), INT32_MAX);
+    Connect();
+    Tick();
+    EXPECT_EQ(Label("CALL_TIMER"), "596523:15");  // the started minute added without overflow
+    cost.ResetForCall();
+    Rate("5", "-0.10");  // a negative rate leaves no time
+    EXPECT_EQ(cost.RemainingSeconds(), 0);
+    cost.ResetForCall();
+    Rate("nan", "0.10");
+    EXPECT_EQ(cost.RemainingSeconds(), 0);
+}
+
 TEST_F(CallCostTest, BalanceAnswerShowsBalanceAndName) {
     cost.HandleBalanceResponse(XmlStream("<ErrorID>1</ErrorID><Balance>5</Balance>"));
     EXPECT_TRUE(view.labels.empty());
