@@ -64,7 +64,9 @@ class AccountExchangeTest : public test::ExchangeTest {
 };
 
 TEST_F(AccountExchangeTest, LoginRequestAndAnswerStartThePhoneService) {
-    ASSERT_TRUE(StartProvider());
+    if (!StartProvider()) {
+        return;
+    }
     profile.xmlUrl = "http://localhost:" + std::to_string(provider.port()) + "/xml/login.asp";
     provider.setAnswer("/xml/login.asp",
                        {200, "<Send><ErrorID>0</ErrorID><UserID>" + CEncrypt::Protect("12-34") +
@@ -94,7 +96,9 @@ TEST_F(AccountExchangeTest, LoginRequestAndAnswerStartThePhoneService) {
 }
 
 TEST_F(AccountExchangeTest, LoginAnswerWithoutErrorIdLeavesNoFileBehind) {
-    ASSERT_TRUE(StartProvider());
+    if (!StartProvider()) {
+        return;
+    }
     profile.xmlUrl = provider.url("/login.asp");
     provider.setAnswer("/login.asp", {200, "<html>maintenance</html>"});
     login->SendLogin();
@@ -107,7 +111,9 @@ TEST_F(AccountExchangeTest, LoginAnswerWithoutErrorIdLeavesNoFileBehind) {
 }
 
 TEST_F(AccountExchangeTest, FailedLoginTransferAsksAgainAndRetries) {
-    ASSERT_TRUE(StartProvider());
+    if (!StartProvider()) {
+        return;
+    }
     profile.xmlUrl = provider.url("/login.asp");
     provider.setAnswer("/login.asp", {503, "busy"});
     view.loginDialogCode = 1;  // the user confirms the dialog again
@@ -124,7 +130,9 @@ TEST_F(AccountExchangeTest, FailedLoginTransferAsksAgainAndRetries) {
 }
 
 TEST_F(AccountExchangeTest, BalanceAndRateExchanges) {
-    ASSERT_TRUE(StartProvider());
+    if (!StartProvider()) {
+        return;
+    }
     profile.xmlUrl = provider.url("/login.asp");
     profile.balanceUrl = provider.url("/balance.asp");
     profile.rateUrl = provider.url("/rate.asp");

@@ -24,13 +24,25 @@ class ExchangeTest : public ::testing::Test {
         }
     }
 
-    // Starts the stand-in or skips the test with the reason.
+    // Starts the stand-in; false when the test cannot go on (skipped when a tool is missing,
+    // failed when the server does not start).
     bool StartProvider(bool tls = false) {
+        if (!HaveProgram(test::systemPython()) || (tls && !HaveProgram("openssl"))) {
+            [tls] {
+                GTEST_SKIP() << "the provider stand-in needs python3"
+                             << (tls ? " and openssl" : "");
+            }();
+            return false;
+        }
         if (!provider.start(tls)) {
             ADD_FAILURE() << "provider stand-in did not start: " << provider.error();
             return false;
         }
         return true;
+    }
+
+    static bool HaveProgram(const std::string& name) {
+        return test::runProcess({"sh", "-c", "command -v " + test::shellQuote(name)}).exitCode == 0;
     }
 
     std::unique_ptr<services::CAutoUpgrade> MakeTransfer(std::filesystem::path ca_file = {}) {
