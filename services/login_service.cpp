@@ -79,31 +79,47 @@ void CLoginService::LoginAgain() {
 }
 
 void CLoginService::OnLoginResponse() {
-    // The answer is read once; it does not outlive this handler.
-    ResponseFileGuard remove_file(ResponseFile());
     if (c_.settings.showLoginOnly != 0) {
         c_.view.ShowMainWindow(true);
     }
     BusyMark busy(c_.view);
-    if (c_.transfer.Status() != kTransferSucceeded) {
-        c_.view.ShowMessage(Text("IDSLOGIN_ERROR"), MessageIcon::kNone);
-        LoginAgain();
-        return;
+    bool ask_again = false;
+    {
+        // The answer is read once, and removed before a new login may write the file again.
+        ResponseFileGuard remove_file(ResponseFile());
+        ask_again = ReadResponse();
     }
-    c_.view.ClearStatusText();
-    if (auto response = LoadResponse(ResponseFile())) {
-        HandleResponse(*response);
+    if (ask_again) {
+        LoginAgain();
     }
 }
 
+bool CLoginService::ReadResponse() {
+    if (c_.transfer.Status() != kTransferSucceeded) {
+        c_.view.ShowMessage(Text("IDSLOGIN_ERROR"), MessageIcon::kNone);
+        return true;
+    }
+    c_.view.ClearStatusText();
+    const auto response = LoadResponse(ResponseFile());
+    return response && ApplyResponse(*response);
+}
+
 void CLoginService::HandleResponse(const XmlStream& response) {
+    if (ApplyResponse(response)) {
+        LoginAgain();
+    }
+}
+
+bool CLoginService::ApplyResponse(const XmlStream& response) {
     const auto error_id = response.Element("ErrorID", kLoginErrorIdCapacity);
     if (!error_id) {
-        return;
+        return false;
     }
-    if (*error_id != "0" || !Provision(response)) {
-        Refuse(response);
+    if (*error_id == "0" && Provision(response)) {
+        return false;
     }
+    Refuse(response);
+    return true;
 }
 
 void CLoginService::Refuse(const XmlStream& response) {
@@ -113,7 +129,6 @@ void CLoginService::Refuse(const XmlStream& response) {
     } else {
         c_.view.ShowMessage(Text("IDSLOGIN_ERROR"), MessageIcon::kError);
     }
-    LoginAgain();
 }
 
 // Applies an accepted answer in its fixed order; false when it lacks the credentials.

@@ -37,12 +37,16 @@ class CLoginService final {
     void SendLogin();
     // Handler of the completion message WM_LOGIN_RESPONSE.
     void OnLoginResponse();
-    // Handles a loaded login answer (the transfer succeeded).
+    // Handles a loaded login answer (the transfer succeeded), the login dialog included.
     void HandleResponse(const XmlStream& response);
 
     std::filesystem::path ResponseFile() const { return c_.appDataFolder / "login.xml"; }
 
   private:
+    // Reads the response file; true when the user is to be asked to log in again.
+    bool ReadResponse();
+    // Applies a loaded answer; true when it was refused.
+    bool ApplyResponse(const XmlStream& response);
     void Refuse(const XmlStream& response);
     void LoginAgain();
     bool Provision(const XmlStream& response);

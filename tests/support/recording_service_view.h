@@ -2,6 +2,7 @@
 // A service view and phone service that record what the login, balance and rate handling
 // show and start, for tests and fuzz targets.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ class RecordingServiceView final : public services::ServiceView {
     int ShowLoginDialog() override {
         ++loginDialogs;
         events.push_back("login dialog");
+        if (onLoginDialog) {
+            onLoginDialog();
+        }
         return loginDialogCode;
     }
     void ShowMainWindow(bool visible) override {
@@ -65,6 +69,7 @@ class RecordingServiceView final : public services::ServiceView {
     }
 
     int loginDialogCode = 100;
+    std::function<void()> onLoginDialog;  // runs while the dialog is up
     int upgradeResult = 2;
     std::map<std::string, std::string> labels;
     std::map<std::string, std::string> skinElements;

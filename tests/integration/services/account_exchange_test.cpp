@@ -110,23 +110,53 @@ TEST_F(AccountExchangeTest, LoginAnswerWithoutErrorIdLeavesNoFileBehind) {
     EXPECT_FALSE(std::filesystem::exists(login->ResponseFile()));
 }
 
-TEST_F(AccountExchangeTest, FailedLoginTransferAsksAgainAndRetries) {
+TEST_F(AccountExchangeTest, FailedLoginTransferAsksAgainAndTheRetryLogsIn) {
     if (!StartProvider()) {
         return;
     }
     profile.xmlUrl = provider.url("/login.asp");
     provider.setAnswer("/login.asp", {503, "busy"});
     view.loginDialogCode = 1;  // the user confirms the dialog again
+    view.onLoginDialog = [&] {
+        provider.setAnswer("/login.asp",
+                           {200, "<ErrorID>0</ErrorID><UserID>" + CEncrypt::Protect("7") +
+                                     "</UserID><PIN>" + CEncrypt::Protect("8") + "</PIN>"});
+    };
     login->SendLogin();
     Complete(WM_LOGIN_RESPONSE);
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].text, "Login failed");
     EXPECT_EQ(view.boxes[0].icon, MessageIcon::kNone);
     EXPECT_EQ(view.loginDialogs, 1);
-    // The retry is a new request.
-    ASSERT_TRUE(Finish(*transfer));
-    ASSERT_TRUE(window.waitFor(WM_LOGIN_RESPONSE, std::chrono::seconds(5)));
+    EXPECT_EQ(phone.starts, 0);
+
+    // The retry is a new request, and its answer is still there for its own handler.
+    Complete(WM_LOGIN_RESPONSE);
     EXPECT_EQ(provider.requests().size(), 2u);
+    EXPECT_EQ(phone.starts, 1);
+    EXPECT_EQ(session.accountUser, "7");
+    EXPECT_FALSE(std::filesystem::exists(login->ResponseFile()));
+}
+
+TEST_F(AccountExchangeTest, RefusedLoginRetriesWithTheNewAnswer) {
+    if (!StartProvider()) {
+        return;
+    }
+    profile.xmlUrl = provider.url("/login.asp");
+    provider.setAnswer("/login.asp",
+                       {200, "<ErrorID>5</ErrorID><Describtion>Wrong PIN</Describtion>"});
+    view.loginDialogCode = 1;
+    view.onLoginDialog = [&] {
+        provider.setAnswer("/login.asp",
+                           {200, "<ErrorID>0</ErrorID><UserID>" + CEncrypt::Protect("7") +
+                                     "</UserID><PIN>" + CEncrypt::Protect("8") + "</PIN>"});
+    };
+    login->SendLogin();
+    Complete(WM_LOGIN_RESPONSE);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, "Wrong PIN");
+    Complete(WM_LOGIN_RESPONSE);
+    EXPECT_EQ(phone.starts, 1);
 }
 
 TEST_F(AccountExchangeTest, BalanceAndRateExchanges) {
