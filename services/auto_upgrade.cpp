@@ -1,5 +1,7 @@
 #include "services/auto_upgrade.h"
 
+#include <system_error>
+
 #include "services/curl_exchange.h"
 #include "services/transfer_address.h"
 #include "skin/messages_map.h"
@@ -80,18 +82,21 @@ std::string CAutoUpgrade::Start(Job job) {
     ReapFinishedWorkers();
     status_.exchange(kTransferRunning);
     done_.Reset();
-    scheme_ = job.address.scheme;
-    host_ = job.address.host;
-    path_ = job.address.path;
-    localFile_ = job.localFile;
-    message_ = job.message;
-    headers_ = job.headers;
-    body_ = job.body;
-    target_ = job.target;
-    // The worker gets its own copy of the parameters before it runs.
     std::shared_ptr<std::atomic<bool>> finished = job.finished;
     std::string local_file = job.localFile;
-    workers_.push_back({std::thread([this, job = std::move(job)] { Run(job); }), finished});
+    platform::MessageTarget* target = job.target;
+    const uint32_t message = job.message;
+    try {
+        workers_.push_back({std::thread([this, job = std::move(job)] { Run(job); }), finished});
+    } catch (const std::system_error& e) {
+        // No thread to be had: the exchange fails at once, as a failed transfer would.
+        lastError_ = e.what();
+        status_.exchange(kTransferFailed);
+        if (cancelled_.load() == 0) {
+            platform::post(target, message, 0, 0);
+        }
+        done_.Set();
+    }
     return local_file;
 }
 

@@ -3,8 +3,9 @@
 // worker thread that fetches the address into a local file and then posts the completion
 // message to the owning window, which reads the file in its handler.
 //
-// One shared record per owner: the status and cancel flag always describe the most recent
-// exchange. The owner's destructor aborts running transfers and joins every worker.
+// One shared record per owner: the status, cancel flag and done event always describe the most
+// recent exchange. Each worker gets its own copy of the exchange's parameters when it is
+// started. The owner's destructor aborts running transfers and joins every worker.
 
 #include <atomic>
 #include <chrono>
@@ -85,10 +86,7 @@ class CAutoUpgrade final {
     ManualResetEvent done_;
     std::atomic<bool> abort_{false};  // set by the destructor: stop transfers now
 
-    mutable std::mutex mutex_;  // guards the parameters below, workers_ and lastError_
-    std::string scheme_, host_, path_, headers_, body_, localFile_;
-    platform::MessageTarget* target_ = nullptr;
-    uint32_t message_ = 0;
+    mutable std::mutex mutex_;  // guards workers_ and lastError_
     std::string lastError_;
     std::vector<Worker> workers_;  // owned by the owner's thread; joined in the destructor
 };
