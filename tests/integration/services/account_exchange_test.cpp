@@ -110,53 +110,49 @@ TEST_F(AccountExchangeTest, LoginAnswerWithoutErrorIdLeavesNoFileBehind) {
     EXPECT_FALSE(std::filesystem::exists(login->ResponseFile()));
 }
 
-TEST_F(AccountExchangeTest, FailedLoginTransferAsksAgainAndTheRetryLogsIn) {
+TEST_F(AccountExchangeTest, FailedOrRefusedLoginAsksAgainAndTheRetryLogsIn) {
     if (!StartProvider()) {
         return;
     }
+    struct Case {
+        test::StandInAnswer first;
+        const char* box;
+        MessageIcon icon;
+    };
+    const Case cases[] = {
+        {{503, "busy"}, "Login failed", MessageIcon::kNone},
+        {{200, "<ErrorID>5</ErrorID><Describtion>Wrong PIN</Describtion>"},
+         "Wrong PIN",
+         MessageIcon::kNone},
+        {{200, "<ErrorID>5</ErrorID>"}, "Login failed", MessageIcon::kError},
+    };
     profile.xmlUrl = provider.url("/login.asp");
-    provider.setAnswer("/login.asp", {503, "busy"});
     view.loginDialogCode = 1;  // the user confirms the dialog again
     view.onLoginDialog = [&] {
         provider.setAnswer("/login.asp",
                            {200, "<ErrorID>0</ErrorID><UserID>" + CEncrypt::Protect("7") +
                                      "</UserID><PIN>" + CEncrypt::Protect("8") + "</PIN>"});
     };
-    login->SendLogin();
-    Complete(WM_LOGIN_RESPONSE);
-    ASSERT_EQ(view.boxes.size(), 1u);
-    EXPECT_EQ(view.boxes[0].text, "Login failed");
-    EXPECT_EQ(view.boxes[0].icon, MessageIcon::kNone);
-    EXPECT_EQ(view.loginDialogs, 1);
-    EXPECT_EQ(phone.starts, 0);
+    for (const Case& c : cases) {
+        view.boxes.clear();
+        view.loginDialogs = 0;
+        phone.starts = 0;
+        provider.setAnswer("/login.asp", c.first);
+        login->SendLogin();
+        Complete(WM_LOGIN_RESPONSE);
+        ASSERT_EQ(view.boxes.size(), 1u) << c.box;
+        EXPECT_EQ(view.boxes[0].text, c.box);
+        EXPECT_EQ(view.boxes[0].icon, c.icon) << c.box;
+        EXPECT_EQ(view.loginDialogs, 1) << c.box;
+        EXPECT_EQ(phone.starts, 0) << c.box;
 
-    // The retry is a new request, and its answer is still there for its own handler.
-    Complete(WM_LOGIN_RESPONSE);
-    EXPECT_EQ(provider.requests().size(), 2u);
-    EXPECT_EQ(phone.starts, 1);
-    EXPECT_EQ(session.accountUser, "7");
-    EXPECT_FALSE(std::filesystem::exists(login->ResponseFile()));
-}
-
-TEST_F(AccountExchangeTest, RefusedLoginRetriesWithTheNewAnswer) {
-    if (!StartProvider()) {
-        return;
+        // The retry is a new request, and its answer is still there for its own handler.
+        Complete(WM_LOGIN_RESPONSE);
+        EXPECT_EQ(phone.starts, 1) << c.box;
+        EXPECT_EQ(session.accountUser, "7") << c.box;
+        EXPECT_FALSE(std::filesystem::exists(login->ResponseFile())) << c.box;
     }
-    profile.xmlUrl = provider.url("/login.asp");
-    provider.setAnswer("/login.asp",
-                       {200, "<ErrorID>5</ErrorID><Describtion>Wrong PIN</Describtion>"});
-    view.loginDialogCode = 1;
-    view.onLoginDialog = [&] {
-        provider.setAnswer("/login.asp",
-                           {200, "<ErrorID>0</ErrorID><UserID>" + CEncrypt::Protect("7") +
-                                     "</UserID><PIN>" + CEncrypt::Protect("8") + "</PIN>"});
-    };
-    login->SendLogin();
-    Complete(WM_LOGIN_RESPONSE);
-    ASSERT_EQ(view.boxes.size(), 1u);
-    EXPECT_EQ(view.boxes[0].text, "Wrong PIN");
-    Complete(WM_LOGIN_RESPONSE);
-    EXPECT_EQ(phone.starts, 1);
+    EXPECT_EQ(provider.requests().size(), 6u);
 }
 
 TEST_F(AccountExchangeTest, BalanceAndRateExchanges) {
