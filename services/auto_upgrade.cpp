@@ -118,6 +118,7 @@ void CAutoUpgrade::Run(const Job& job) {
     request.body = job.body;
     request.localFile = job.localFile;
     request.caFile = config_.caFile;
+    request.maxBytes = config_.maxResponseBytes;
 
     CurlResult result;
     std::string host = job.address.host;

@@ -38,6 +38,8 @@ struct TransferConfig {
     // Certificate authorities trusted for HTTPS instead of the system's (a provider with its
     // own authority or a self-signed certificate); empty: the system's store.
     std::filesystem::path caFile;
+    // The largest response or download kept; a longer one fails the exchange.
+    uint64_t maxResponseBytes = uint64_t{64} << 20;
 };
 
 class CAutoUpgrade final {

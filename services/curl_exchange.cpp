@@ -35,12 +35,22 @@ class FileDescriptor final {
     int fd_;
 };
 
+struct FileSink {
+    int fd;
+    uint64_t written;
+    uint64_t maxBytes;
+};
+
 size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
-    const int fd = *static_cast<int*>(user);
+    auto* sink = static_cast<FileSink*>(user);
     const size_t total = size * count;
+    if (sink->written + total > sink->maxBytes) {
+        return 0;  // makes the transfer fail
+    }
+    sink->written += total;
     size_t written = 0;
     while (written < total) {
-        const ssize_t n = ::write(fd, data + written, total - written);
+        const ssize_t n = ::write(sink->fd, data + written, total - written);
         if (n <= 0) {
             return 0;  // makes the transfer fail
         }
@@ -89,7 +99,7 @@ CurlResult RunCurlTransfer(const CurlRequest& request, const std::atomic<bool>& 
     if (file.get() < 0) {
         return {false, "cannot create " + request.localFile.string()};
     }
-    int fd = file.get();
+    FileSink sink{file.get(), 0, request.maxBytes};
     CURL* e = easy.get();
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error);
@@ -98,7 +108,8 @@ CurlResult RunCurlTransfer(const CurlRequest& request, const std::atomic<bool>& 
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &fd);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, CheckAbort);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &abort);

@@ -3,6 +3,7 @@
 // of the service exchanges.
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,8 @@ struct CurlRequest {
     std::filesystem::path localFile;
     // Trusted certificate authorities for HTTPS in place of the system's; empty: the system's.
     std::filesystem::path caFile;
+    // A longer response fails the transfer rather than filling the disk.
+    uint64_t maxBytes = 0;
 };
 
 struct CurlResult {

@@ -6,6 +6,9 @@
 #include <cerrno>
 
 namespace orvane::services {
+
+static_assert(kFileNotFound == ENOENT);
+
 namespace {
 
 // The longest prefix of at most max_bytes that does not end inside a UTF-8 sequence.

@@ -71,6 +71,21 @@ TEST_F(ExchangeTest, GetWritesEveryByteOfTheAnnouncedLength) {
     EXPECT_EQ(test::readFile(File("big.bin")), body);
 }
 
+TEST_F(ExchangeTest, ResponseOverTheLimitFailsTheExchange) {
+    if (!StartProvider()) {
+        return;
+    }
+    provider.setAnswer("/big", {200, std::string(250, 'x')});
+    auto transfer = std::make_unique<CAutoUpgrade>(TransferConfig{&window, &boxes, {}, 249});
+    transfer->Get(provider.url("/big"), File("big.bin"), 1048);
+    ASSERT_TRUE(Finish(*transfer));
+    EXPECT_EQ(transfer->Status(), kTransferFailed);
+    transfer = std::make_unique<CAutoUpgrade>(TransferConfig{&window, &boxes, {}, 250});
+    transfer->Get(provider.url("/big"), File("big.bin"), 1048);
+    ASSERT_TRUE(Finish(*transfer));
+    EXPECT_EQ(transfer->Status(), kTransferSucceeded);
+}
+
 TEST_F(ExchangeTest, PostSendsTheHeaderLineAndBodyExactly) {
     if (!StartProvider()) {
         return;
