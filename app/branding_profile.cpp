@@ -21,6 +21,7 @@ BrandingProfile LoadBrandingProfile(const std::filesystem::path& skin_file) {
     p.urlId = browse("UrlID");
     p.dialerId = browse("DialerID");
     p.rateUrl = browse("rate_url");
+    p.caFile = browse("ca_file");
     p.agentId = ReadProfileString(skin_file, "AGENTINFO", "agentid");
     p.prefixToAdd = ReadProfileString(skin_file, "PREFIXINFO", "PrefixToAdd");
     p.prefixToRemove = ReadProfileString(skin_file, "PREFIXINFO", "PrefixToRemove");
@@ -39,6 +40,7 @@ std::vector<std::pair<std::string, std::string>> BrandingProfile::namedValues() 
         {"BROWSEINFO.DialerID", dialerId},
         {"BROWSEINFO.UrlID", urlId},
         {"BROWSEINFO.balance_url", balanceUrl},
+        {"BROWSEINFO.ca_file", caFile},
         {"BROWSEINFO.rate_url", rateUrl},
         {"BROWSEINFO.url", url},
         {"BROWSEINFO.xml_api_url", xmlApiUrl},

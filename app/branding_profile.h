@@ -20,6 +20,10 @@ struct BrandingProfile {
     std::string urlId;
     std::string dialerId;
     std::string rateUrl;
+    // BROWSEINFO ca_file: certificate authorities (PEM) trusted for the provider's HTTPS
+    // service instead of the system's, for a provider with its own authority or a self-signed
+    // certificate. A relative name is looked up in the skin folder. Empty: the system's store.
+    std::string caFile;
     std::string agentId;         // AGENTINFO agentid
     std::string prefixToAdd;     // PREFIXINFO
     std::string prefixToRemove;  // PREFIXINFO

@@ -1,0 +1,28 @@
+#include "services/response_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvane::services {
+
+int CreatePrivateFile(const std::filesystem::path& file) {
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return -1;
+    }
+    // An older file of the same name may have been made with wider rights.
+    if (::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+ResponseFileGuard::~ResponseFileGuard() {
+    std::error_code ec;
+    std::filesystem::remove(file_, ec);
+}
+
+}  // namespace orvane::services
