@@ -1,7 +1,8 @@
 #include <cstdint>
 // spandsp's headers use the fixed-width types without including them.
-#include <spandsp/plc.h>
 #include <spandsp/telephony.h>
+
+#include <spandsp/plc.h>
 
 #include "mediaengine/codec.h"
 
