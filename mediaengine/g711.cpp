@@ -1,15 +1,18 @@
 #include "mediaengine/g711.h"
 
+#include <algorithm>
+
 namespace orvane::mediaengine {
 namespace {
 
 constexpr int kUlawBias = 0x84;
-constexpr int kUlawClip = 32635;
+constexpr int kUlawClip14 = 8159;
+constexpr int kUlawBias14 = 0x21;
 
-// Position of the highest set bit of a 15-bit magnitude above bit 7, 0 to 7.
+// The segment of a biased 14-bit magnitude: where its highest set bit lies above bit 5 (0-8).
 int segmentOf(int magnitude) {
     int segment = 0;
-    for (int v = magnitude >> 8; v != 0 && segment < 7; v >>= 1) {
+    for (int v = magnitude >> 6; v != 0 && segment < 8; v >>= 1) {
         ++segment;
     }
     return segment;
@@ -18,18 +21,18 @@ int segmentOf(int magnitude) {
 }  // namespace
 
 uint8_t linearToUlaw(int16_t sample) {
-    int value = sample;
-    const int sign = value < 0 ? 0x80 : 0;
+    // µ-law quantises 14-bit magnitudes.
+    int value = sample >> 2;
+    int mask = 0xFF;
     if (value < 0) {
         value = -value;
+        mask = 0x7F;
     }
-    if (value > kUlawClip) {
-        value = kUlawClip;
-    }
-    value += kUlawBias;
-    const int exponent = segmentOf(value);
-    const int mantissa = (value >> (exponent + 3)) & 0x0F;
-    return uint8_t(~(sign | exponent << 4 | mantissa));
+    value = std::min(value, kUlawClip14) + kUlawBias14;
+    const int segment = segmentOf(value);
+    // Full scale lands past the last segment and takes its top code.
+    const int code = segment > 7 ? 0x7F : segment << 4 | ((value >> (segment + 1)) & 0x0F);
+    return uint8_t(code ^ mask);
 }
 
 int16_t ulawToLinear(uint8_t code) {

@@ -135,7 +135,8 @@ class G723Decoder final : public ConcealingDecoder {
 
   private:
     static void copySamples(const AVFrame* frame, int16_t* out, size_t n) {
-        if (frame->format == AV_SAMPLE_FMT_S16) {
+        // Mono audio has the same layout planar or packed.
+        if (frame->format == AV_SAMPLE_FMT_S16 || frame->format == AV_SAMPLE_FMT_S16P) {
             std::memcpy(out, frame->data[0], n * sizeof(int16_t));
         } else {
             std::fill_n(out, n, int16_t{0});
