@@ -50,7 +50,8 @@ AudioProcessing::AudioProcessing(const TSRealDuplexParams& params, int frame_sam
             speex_echo_ctl(echo_, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
         }
     }
-    if (echo_ != nullptr || params.noise_suppress != 0 || params.auto_gain != 0) {
+    const bool echo_suppress = echo_ != nullptr && params.echo_suppress != 0;
+    if (echo_suppress || params.noise_suppress != 0 || params.auto_gain != 0) {
         preprocess_ = speex_preprocess_state_init(frame_samples, sample_rate_hz);
     }
     if (preprocess_ != nullptr) {
@@ -60,7 +61,7 @@ AudioProcessing::AudioProcessing(const TSRealDuplexParams& params, int frame_sam
         speex_preprocess_ctl(preprocess_, SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &suppress);
         int agc = params.auto_gain != 0 ? 1 : 0;
         speex_preprocess_ctl(preprocess_, SPEEX_PREPROCESS_SET_AGC, &agc);
-        if (echo_ != nullptr) {
+        if (echo_suppress) {
             speex_preprocess_ctl(preprocess_, SPEEX_PREPROCESS_SET_ECHO_STATE, echo_);
         }
     }

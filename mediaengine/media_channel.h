@@ -40,6 +40,7 @@ class MediaChannel final {
 
     // The encoder: codec from codecs by name (TS_ERR_NO_CODEC when unknown), packet size.
     int setEncoder(const TSEncoderParams& params, const std::vector<CodecSpec>& codecs);
+    bool hasEncoder() const { return codec_.has_value(); }
     void setDecodeSettings(const TSDecodeSettings& settings);
     TSArsParams ars() const;
     void setArs(const TSArsParams& params);

@@ -62,19 +62,21 @@ typedef struct TSDecodeSettings {
     int32_t adaptive;          /* let the buffer follow the measured jitter */
 } TSDecodeSettings;
 
-/* Audio processing of the two directions. Fields not named here are kept as given. */
+/* Audio processing of the two directions. Byte offsets are fixed; fields not named are kept. */
 typedef struct TSRealDuplexParams {
-    uint8_t full_duplex; /* 0: speaker and microphone take turns (half duplex) */
-    uint8_t reserved1[3];
+    uint8_t full_duplex;    /* byte 0; 0: the microphone closes while the far end talks */
+    uint8_t noise_suppress; /* byte 1 */
+    uint8_t auto_gain;      /* byte 2 */
+    uint8_t reserved1;
     uint32_t echo_tail_code; /* echo tail = code x 64 ms (clamped to 1..8) */
     uint32_t reserved2;
-    uint32_t suppress_level; /* noise suppression strength, code x 10 dB */
+    uint32_t suppress_level; /* noise suppression strength, code x 10 dB (1..6) */
     uint8_t echo_cancel;     /* byte 16 */
-    uint8_t noise_suppress;  /* byte 17 */
-    uint8_t auto_gain;       /* byte 18 */
-    uint8_t option_a;        /* byte 19: comfort noise while muted */
-    uint8_t option_b;        /* byte 20: keep sending silence while muted */
-    uint8_t reserved3[3];
+    uint8_t echo_suppress;   /* byte 17: suppress what the canceller leaves of the echo */
+    uint8_t reserved3;       /* byte 18 */
+    uint8_t option_a;        /* byte 19: kept for the program, no effect here */
+    uint8_t option_b;        /* byte 20: kept for the program, no effect here */
+    uint8_t reserved4[3];
 } TSRealDuplexParams;
 
 /* Adaptive rate switching; stored, the codecs here have fixed rates. */

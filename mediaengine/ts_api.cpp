@@ -353,6 +353,9 @@ int TSVoice_StartChannel(int channel, const TSChannelConfig* config) {
         return TS_ERR_BAD_ARGUMENT;
     }
     return withChannel(channel, [&](Library& lib, MediaChannel& ch) -> int {
+        if (!ch.hasEncoder()) {
+            return TS_ERR_NO_CODEC;
+        }
         const AudioFormat format{kSampleRateHz, kAudioFrameSamples};
         std::string error;
         auto capture = lib.backend->openCapture(lib.input_device, format, &error);

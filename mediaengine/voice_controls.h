@@ -38,7 +38,7 @@ struct VoiceControls {
         params.echo_tail_code = 3;
         params.suppress_level = 2;
         params.echo_cancel = 1;
-        params.noise_suppress = 1;
+        params.echo_suppress = 1;
         return params;
     }
 };
