@@ -41,7 +41,7 @@ struct CodecSpec {
 // The codecs built into the library, in the order they are listed.
 std::vector<CodecSpec> builtinCodecs();
 
-// Decoders without a concealment of their own repeat and fade the last audio (spandsp).
+// Decoders without a concealment of their own repeat and fade the last pitch period.
 class ConcealingDecoder : public AudioDecoder {
   public:
     ConcealingDecoder();
