@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "mediaengine/mediaengine.h"
+#include "mediaengine/rtp_packet.h"
 
 namespace orvane::media {
 namespace {
@@ -14,14 +15,10 @@ constexpr size_t kRtcpHeader = 8;
 constexpr size_t kBlock = 16;
 constexpr uint8_t kPaddingBit = 0x20;
 
-uint32_t readWord(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-void writeWord(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = uint8_t(v >> (24 - 8 * i));
-    }
-}
+using mediaengine::readBe16;
+using mediaengine::readBe32;
+using mediaengine::writeBe16;
+using mediaengine::writeBe32;
 constexpr uint32_t rotation(size_t i) {
     return uint32_t(i) * 0x01010101u;
 }
@@ -36,7 +33,7 @@ void transformFrom(std::vector<uint8_t>& packet, size_t offset, const ScrambleKe
             if (packet.size() - at < 4 || at >= packet.size()) {
                 return;
             }
-            writeWord(&packet[at], transform(readWord(&packet[at]), key[i], rotation(i)));
+            writeBe32(&packet[at], transform(readBe32(&packet[at]), key[i], rotation(i)));
         }
     }
 }
@@ -59,7 +56,7 @@ std::optional<size_t> lastRtcpPart(std::span<const uint8_t> packet, bool padding
         if (!padding_allowed && (packet[at] & kPaddingBit) != 0) {
             return std::nullopt;
         }
-        const size_t length = (size_t(packet[at + 2]) << 8 | packet[at + 3]) * 4 + 4;
+        const size_t length = size_t(readBe16(&packet[at + 2])) * 4 + 4;
         if (length > packet.size() - at) {
             return std::nullopt;
         }
@@ -70,12 +67,11 @@ std::optional<size_t> lastRtcpPart(std::span<const uint8_t> packet, bool padding
 }
 
 void setPartLength(std::vector<uint8_t>& packet, size_t part, size_t words_minus_one) {
-    packet[part + 2] = uint8_t(words_minus_one >> 8);
-    packet[part + 3] = uint8_t(words_minus_one);
+    writeBe16(&packet[part + 2], uint16_t(words_minus_one));
 }
 
 size_t partWords(const std::vector<uint8_t>& packet, size_t part) {
-    return size_t(packet[part + 2]) << 8 | packet[part + 3];
+    return readBe16(&packet[part + 2]);
 }
 
 // The transform in the library's calling convention.

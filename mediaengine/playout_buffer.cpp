@@ -65,6 +65,7 @@ bool PlayoutBuffer::put(uint32_t timestamp, uint8_t payload_type,
     packet.len = spx_uint32_t(payload.size());
     packet.timestamp = timestamp - base_timestamp_ + kTimestampOrigin;
     packet.span = spx_uint32_t(span);
+    stream_span_ = span;
     packet.user_data = payload_type;
     jitter_buffer_put(jitter_, &packet);
     return true;
@@ -105,6 +106,8 @@ void PlayoutBuffer::pull(std::span<int16_t> frame) {
                 return;
             }
             spx_int32_t offset = 0;
+            // Ask for what one packet holds, so the buffer's clock moves as the sender's does.
+            span_samples_ = stream_span_;
             status = jitter_buffer_get(jitter_, &packet, span_samples_, &offset);
             jitter_buffer_tick(jitter_);
             conceal = settings_.conceal_loss;
@@ -117,7 +120,6 @@ void PlayoutBuffer::pull(std::span<int16_t> frame) {
                     : decoder->decode({reinterpret_cast<uint8_t*>(buffer), packet.len}, scratch_);
             if (n > 0) {
                 pcm_.insert(pcm_.end(), scratch_.begin(), scratch_.begin() + n);
-                span_samples_ = n;
                 last_decoder_ = decoder;
                 continue;
             }

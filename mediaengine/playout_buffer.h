@@ -57,6 +57,7 @@ class PlayoutBuffer final {
     Settings settings_;
     bool started_ = false;
     uint32_t base_timestamp_ = 0;
+    int stream_span_ = 160;                                // samples in the latest packet
     std::map<int, std::unique_ptr<AudioDecoder>> sizers_;  // decoders used only to size payloads
     uint32_t concealed_frames_ = 0;
 };

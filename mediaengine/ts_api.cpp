@@ -75,29 +75,34 @@ void copyName(char* out, size_t size, const std::string& text) {
     out[size - 1] = '\0';
 }
 
+// Runs body under the library lock when the library is open, or returns the error code.
+template <typename Body>
+int withLibrary(Body body) {
+    Library& lib = library();
+    std::lock_guard lock(lib.mutex);
+    if (!lib.open()) {
+        return TS_ERR_NOT_INITIALIZED;
+    }
+    return body(lib);
+}
+
 // Runs body under the library lock with the open channel, or returns the error code.
 template <typename Body>
 int withChannel(int number, Body body) {
-    Library& lib = library();
-    std::lock_guard lock(lib.mutex);
-    if (!lib.open()) {
-        return TS_ERR_NOT_INITIALIZED;
-    }
-    MediaChannel* channel = lib.channel(number);
-    if (channel == nullptr) {
-        return TS_ERR_NO_CHANNEL;
-    }
-    return body(lib, *channel);
+    return withLibrary([&](Library& lib) -> int {
+        MediaChannel* channel = lib.channel(number);
+        if (channel == nullptr) {
+            return TS_ERR_NO_CHANNEL;
+        }
+        return body(lib, *channel);
+    });
 }
 
 int setGain(std::atomic<int>& target, int gain) {
-    Library& lib = library();
-    std::lock_guard lock(lib.mutex);
-    if (!lib.open()) {
-        return TS_ERR_NOT_INITIALIZED;
-    }
-    target = std::clamp(gain, 0, 0xFFFF);
-    return TS_OK;
+    return withLibrary([&](Library&) -> int {
+        target = std::clamp(gain, 0, 0xFFFF);
+        return TS_OK;
+    });
 }
 
 int getGain(const std::atomic<int>& source, int* gain) {
@@ -131,13 +136,10 @@ int TS_Init(void) {
 }
 
 int TS_SetLogLevel(int level) {
-    Library& lib = library();
-    std::lock_guard lock(lib.mutex);
-    if (!lib.open()) {
-        return TS_ERR_NOT_INITIALIZED;
-    }
-    lib.log_level = level;
-    return TS_OK;
+    return withLibrary([&](Library& lib) -> int {
+        lib.log_level = level;
+        return TS_OK;
+    });
 }
 
 int TS_Exit(void) {
@@ -183,67 +185,55 @@ int TS_SetAudioBackend(const char* spec) {
 }
 
 int TSVoice_SetInputDevice(const char* name) {
-    Library& lib = library();
-    std::lock_guard lock(lib.mutex);
-    if (!lib.open()) {
-        return TS_ERR_NOT_INITIALIZED;
-    }
-    std::string resolved;
-    if (!lib.resolveDevice(name, true, &resolved)) {
-        // An output name given for both directions: record from the default microphone.
-        lib.input_device = lib.backend_device;
-        return TS_ERR_NO_DEVICE;
-    }
-    lib.input_device = resolved;
-    return TS_OK;
+    return withLibrary([&](Library& lib) -> int {
+        std::string resolved;
+        if (!lib.resolveDevice(name, true, &resolved)) {
+            // An output name given for both directions: record from the default microphone.
+            lib.input_device = lib.backend_device;
+            return TS_ERR_NO_DEVICE;
+        }
+        lib.input_device = resolved;
+        return TS_OK;
+    });
 }
 
 int TSVoice_SetOutputDevice(const char* name) {
-    Library& lib = library();
-    std::lock_guard lock(lib.mutex);
-    if (!lib.open()) {
-        return TS_ERR_NOT_INITIALIZED;
-    }
-    std::string resolved;
-    if (!lib.resolveDevice(name, false, &resolved)) {
-        return TS_ERR_NO_DEVICE;
-    }
-    lib.output_device = resolved;
-    return TS_OK;
+    return withLibrary([&](Library& lib) -> int {
+        std::string resolved;
+        if (!lib.resolveDevice(name, false, &resolved)) {
+            return TS_ERR_NO_DEVICE;
+        }
+        lib.output_device = resolved;
+        return TS_OK;
+    });
 }
 
 int TSVoice_GetDevices(TSDeviceInfo* devices, int capacity) {
-    Library& lib = library();
-    std::lock_guard lock(lib.mutex);
-    if (!lib.open()) {
-        return TS_ERR_NOT_INITIALIZED;
-    }
-    if (capacity < 0 || (capacity > 0 && devices == nullptr)) {
-        return TS_ERR_BAD_ARGUMENT;
-    }
-    const auto list = lib.backend->devices();
-    for (int i = 0; i < capacity && size_t(i) < list.size(); ++i) {
-        copyName(devices[i].name, sizeof(devices[i].name), list[i].name);
-        copyName(devices[i].description, sizeof(devices[i].description), list[i].description);
-        devices[i].is_input = list[i].is_input;
-        devices[i].is_default = list[i].is_default;
-    }
-    return int(list.size());
+    return withLibrary([&](Library& lib) -> int {
+        if (capacity < 0 || (capacity > 0 && devices == nullptr)) {
+            return TS_ERR_BAD_ARGUMENT;
+        }
+        const auto list = lib.backend->devices();
+        for (int i = 0; i < capacity && size_t(i) < list.size(); ++i) {
+            copyName(devices[i].name, sizeof(devices[i].name), list[i].name);
+            copyName(devices[i].description, sizeof(devices[i].description), list[i].description);
+            devices[i].is_input = list[i].is_input;
+            devices[i].is_default = list[i].is_default;
+        }
+        return int(list.size());
+    });
 }
 
 int TSVoice_CreateChannel(int* channel) {
-    Library& lib = library();
-    std::lock_guard lock(lib.mutex);
-    if (!lib.open()) {
-        return TS_ERR_NOT_INITIALIZED;
-    }
-    if (channel == nullptr) {
-        return TS_ERR_BAD_ARGUMENT;
-    }
-    const int number = lib.next_channel++;
-    lib.channels[number] = std::make_unique<MediaChannel>(number, lib.controls);
-    *channel = number;
-    return TS_OK;
+    return withLibrary([&](Library& lib) -> int {
+        if (channel == nullptr) {
+            return TS_ERR_BAD_ARGUMENT;
+        }
+        const int number = lib.next_channel++;
+        lib.channels[number] = std::make_unique<MediaChannel>(number, lib.controls);
+        *channel = number;
+        return TS_OK;
+    });
 }
 
 int TSVoice_RegisterCodec(int channel, const TSCodecRoutines* routines, uint8_t context) {
@@ -267,16 +257,13 @@ int TSVoice_RegisterCodec(int channel, const TSCodecRoutines* routines, uint8_t 
 }
 
 int TSVoice_SetRealDuplexParams(const TSRealDuplexParams* params) {
-    Library& lib = library();
-    std::lock_guard lock(lib.mutex);
-    if (!lib.open()) {
-        return TS_ERR_NOT_INITIALIZED;
-    }
-    if (params == nullptr) {
-        return TS_ERR_BAD_ARGUMENT;
-    }
-    lib.controls.setDuplex(*params);
-    return TS_OK;
+    return withLibrary([&](Library& lib) -> int {
+        if (params == nullptr) {
+            return TS_ERR_BAD_ARGUMENT;
+        }
+        lib.controls.setDuplex(*params);
+        return TS_OK;
+    });
 }
 
 int TSVoice_GetRealDuplexParams(TSRealDuplexParams* params) {
@@ -288,35 +275,29 @@ int TSVoice_GetRealDuplexParams(TSRealDuplexParams* params) {
 }
 
 int TSVoice_GetCodecsCount(int* count) {
-    Library& lib = library();
-    std::lock_guard lock(lib.mutex);
-    if (!lib.open()) {
-        return TS_ERR_NOT_INITIALIZED;
-    }
-    if (count == nullptr) {
-        return TS_ERR_BAD_ARGUMENT;
-    }
-    *count = int(lib.codecs.size());
-    return TS_OK;
+    return withLibrary([&](Library& lib) -> int {
+        if (count == nullptr) {
+            return TS_ERR_BAD_ARGUMENT;
+        }
+        *count = int(lib.codecs.size());
+        return TS_OK;
+    });
 }
 
 int TSVoice_GetCodecParams(int index, TSCodecParams* params) {
-    Library& lib = library();
-    std::lock_guard lock(lib.mutex);
-    if (!lib.open()) {
-        return TS_ERR_NOT_INITIALIZED;
-    }
-    if (params == nullptr || params->version != TS_CODEC_PARAMS_VERSION || index < 0 ||
-        size_t(index) >= lib.codecs.size()) {
-        return TS_ERR_BAD_ARGUMENT;
-    }
-    const CodecSpec& codec = lib.codecs[size_t(index)];
-    copyName(params->name, sizeof(params->name), codec.name);
-    params->payload_type = codec.payload_type;
-    params->sample_rate_hz = kSampleRateHz;
-    params->frame_samples = codec.frame_samples;
-    params->bitrate_bps = codec.bitrate_bps;
-    return TS_OK;
+    return withLibrary([&](Library& lib) -> int {
+        if (params == nullptr || params->version != TS_CODEC_PARAMS_VERSION || index < 0 ||
+            size_t(index) >= lib.codecs.size()) {
+            return TS_ERR_BAD_ARGUMENT;
+        }
+        const CodecSpec& codec = lib.codecs[size_t(index)];
+        copyName(params->name, sizeof(params->name), codec.name);
+        params->payload_type = codec.payload_type;
+        params->sample_rate_hz = kSampleRateHz;
+        params->frame_samples = codec.frame_samples;
+        params->bitrate_bps = codec.bitrate_bps;
+        return TS_OK;
+    });
 }
 
 int TSVoice_SetEncoderParams(int channel, const TSEncoderParams* params) {
@@ -396,13 +377,10 @@ int TSVoice_GetMicGain(int* gain) {
 }
 
 int TSVoice_SetMicMute(int mute) {
-    Library& lib = library();
-    std::lock_guard lock(lib.mutex);
-    if (!lib.open()) {
-        return TS_ERR_NOT_INITIALIZED;
-    }
-    lib.controls.mic_muted = mute != 0;
-    return TS_OK;
+    return withLibrary([&](Library& lib) -> int {
+        lib.controls.mic_muted = mute != 0;
+        return TS_OK;
+    });
 }
 
 int TSVoice_GetChannelStats(int channel, TSChannelStats* stats) {

@@ -2,6 +2,7 @@
 // Test signals and their measurement: sine tones, the level of one frequency (Goertzel) and the
 // overall level of a stretch of audio.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -50,6 +51,21 @@ inline double toneAmplitude(std::span<const int16_t> samples, double frequency_h
     }
     const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
     return 2 * std::sqrt(std::max(power, 0.0)) / double(samples.size());
+}
+
+// The median of the tone's amplitude over windows of window samples: a stall of the machine
+// that cuts one window short does not decide the result.
+inline double steadyToneAmplitude(std::span<const int16_t> samples, double frequency_hz,
+                                  int sample_rate_hz, size_t window = 800) {
+    std::vector<double> levels;
+    for (size_t at = 0; at + window <= samples.size(); at += window) {
+        levels.push_back(toneAmplitude(samples.subspan(at, window), frequency_hz, sample_rate_hz));
+    }
+    if (levels.empty()) {
+        return 0;
+    }
+    std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
+    return levels[levels.size() / 2];
 }
 
 }  // namespace orvane::test

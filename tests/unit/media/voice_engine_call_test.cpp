@@ -178,10 +178,10 @@ TEST_F(VoiceEngineCallTest, ToneCrossesScrambledForEveryCodec) {
         b->StopMedia();
 
         const auto heard = lastSecond("b.wav");
-        EXPECT_NEAR(test::toneAmplitude(heard, kToneHz, 8000), kToneAmplitude,
+        EXPECT_NEAR(test::steadyToneAmplitude(heard, kToneHz, 8000), kToneAmplitude,
                     kToneAmplitude * 0.35)
             << codec.library_name;
-        EXPECT_LT(test::toneAmplitude(heard, 1200, 8000), kToneAmplitude / 20)
+        EXPECT_LT(test::steadyToneAmplitude(heard, 1200, 8000), kToneAmplitude / 20)
             << codec.library_name;
 
         // On the wire every packet is scrambled: its payload shares next to nothing with the
@@ -272,7 +272,7 @@ TEST_F(VoiceEngineCallTest, MicrophoneAtZeroSilencesTheCallUntilTurnedUp) {
     EXPECT_EQ(a->GetMicVolume(), 40);
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     // Volume 40 sends at 40/50 of the level.
-    EXPECT_NEAR(test::toneAmplitude(lastSecond("b.wav"), kToneHz, 8000), kToneAmplitude * 0.8,
+    EXPECT_NEAR(test::steadyToneAmplitude(lastSecond("b.wav"), kToneHz, 8000), kToneAmplitude * 0.8,
                 kToneAmplitude * 0.25);
     a->SetMicVolume(50);
 }

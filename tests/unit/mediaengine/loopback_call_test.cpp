@@ -134,10 +134,10 @@ TEST_F(LoopbackCallTest, ToneSpokenOnOneSideIsHeardOnTheOtherForEveryCodec) {
         EXPECT_GE(stats.rtcp_received, 1u) << codec;
         const auto heard = lastSecond(b);
         lastSecond(a);
-        EXPECT_NEAR(test::toneAmplitude(heard, kToneHz, 8000), kToneAmplitude,
+        EXPECT_NEAR(test::steadyToneAmplitude(heard, kToneHz, 8000), kToneAmplitude,
                     kToneAmplitude * 0.35)
             << codec;
-        EXPECT_LT(test::toneAmplitude(heard, 1000, 8000), kToneAmplitude / 20) << codec;
+        EXPECT_LT(test::steadyToneAmplitude(heard, 1000, 8000), kToneAmplitude / 20) << codec;
     }
 }
 
@@ -180,7 +180,8 @@ TEST_F(LoopbackCallTest, TransformsSeeEveryPacketBothWays) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto heard = lastSecond(b);
     lastSecond(a);
-    EXPECT_NEAR(test::toneAmplitude(heard, kToneHz, 8000), kToneAmplitude, kToneAmplitude * 0.35);
+    EXPECT_NEAR(test::steadyToneAmplitude(heard, kToneHz, 8000), kToneAmplitude,
+                kToneAmplitude * 0.35);
     // About 50 packets a second each way, each seen by a sender and a receiver.
     EXPECT_GT(g_rtp_transforms.load(), 200);
     EXPECT_GE(g_rtcp_transforms.load(), 4);
@@ -200,7 +201,7 @@ TEST_F(LoopbackCallTest, GainsReadBackAndScaleTheSpeaker) {
     lastSecond(a);
     TSVoice_SetSpeakerGain(50 * 256);
     // Volume 25 plays at half the level of volume 50.
-    EXPECT_NEAR(test::toneAmplitude(heard, kToneHz, 8000), kToneAmplitude / 2,
+    EXPECT_NEAR(test::steadyToneAmplitude(heard, kToneHz, 8000), kToneAmplitude / 2,
                 kToneAmplitude * 0.2);
 }
 

@@ -42,9 +42,9 @@ TEST(Folders, InstalledModeWritesToXdgFolders) {
     fs::create_directories(prefix / "bin");
     fs::create_directories(prefix / "share/orvane/skins");
     Folders f = Folders::forProgram(prefix / "bin", fakeEnvironment({{"HOME", "/home/u"},
-                                                                    {"XDG_DATA_HOME", "/d"},
-                                                                    {"XDG_CACHE_HOME", "/c"},
-                                                                    {"XDG_CONFIG_HOME", "/cfg"}}));
+                                                                     {"XDG_DATA_HOME", "/d"},
+                                                                     {"XDG_CACHE_HOME", "/c"},
+                                                                     {"XDG_CONFIG_HOME", "/cfg"}}));
     EXPECT_FALSE(f.portable());
     EXPECT_EQ(f.assetsDir(), prefix / "share/orvane");
     EXPECT_EQ(f.installedSkinDir(), prefix / "share/orvane/skins");
@@ -55,8 +55,8 @@ TEST(Folders, InstalledModeWritesToXdgFolders) {
 }
 
 TEST(Folders, RelativeXdgValuesAreIgnored) {
-    Folders f = Folders::forProgram("/opt/x", fakeEnvironment({{"HOME", "/h"},
-                                                               {"XDG_CONFIG_HOME", "rel"}}));
+    Folders f = Folders::forProgram("/opt/x",
+                                    fakeEnvironment({{"HOME", "/h"}, {"XDG_CONFIG_HOME", "rel"}}));
     EXPECT_EQ(f.configDir(), fs::path("/h/.config/orvane"));
 }
 
