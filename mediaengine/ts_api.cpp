@@ -1,5 +1,6 @@
 // The library's C interface. One library state per process, guarded by one lock; channels run
 // their own threads and take only what they need from it.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -412,3 +413,10 @@ int TSVoice_DeleteChannel(int channel) {
 }
 
 }  // extern "C"
+
+// The parameter blocks keep the byte positions the program writes by number.
+static_assert(offsetof(TSRealDuplexParams, echo_tail_code) == 4);
+static_assert(offsetof(TSRealDuplexParams, echo_cancel) == 16);
+static_assert(offsetof(TSRealDuplexParams, option_a) == 19);
+static_assert(offsetof(TSRealDuplexParams, option_b) == 20);
+static_assert(sizeof(TSArsParams) == 20);

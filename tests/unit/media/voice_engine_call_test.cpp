@@ -216,6 +216,24 @@ TEST_F(VoiceEngineCallTest, ToneCrossesScrambledForEveryCodec) {
     }
 }
 
+TEST_F(VoiceEngineCallTest, TheProgramsOwnLinearCodecsCarryTheTone) {
+    for (const char* codec : {"L16-NB", "L16-WB"}) {
+        auto a = makeEngine();
+        auto b = makeEngine();
+        const int a_port = createChannel(*a);
+        const int b_port = createChannel(*b);
+        startMedia(*a, "tone.wav", "a.wav", b_port, codec);
+        startMedia(*b, "silence.wav", "b.wav", a_port, codec);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        a->StopMedia();
+        b->StopMedia();
+        EXPECT_NEAR(test::steadyToneAmplitude(lastSecond("b.wav"), kToneHz, 8000), kToneAmplitude,
+                    kToneAmplitude * 0.2)
+            << codec;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "log.txt"));
+}
+
 TEST_F(VoiceEngineCallTest, DtmfKeysTravelAsTelephoneEvents) {
     auto a = makeEngine();
     auto b = makeEngine();
