@@ -21,6 +21,7 @@ constexpr uint32_t kMaxEventSamples = 0xFFFF;
 // A timestamp jump beyond this (10 s) restarts playout rather than waiting for the gap.
 constexpr uint32_t kTimestampJump = 10 * kSampleRateHz;
 constexpr int kDefaultRtcpIntervalS = 5;
+constexpr int kReopenFrames = 100;
 
 uint32_t randomWord() {
     static thread_local std::mt19937 generator{std::random_device{}()};
@@ -117,7 +118,7 @@ std::unique_ptr<AudioDecoder> MediaChannel::makeDecoder(int payload_type) const 
 
 int MediaChannel::start(const TSChannelConfig& config, std::vector<CodecSpec> codecs,
                         std::unique_ptr<AudioCapture> capture,
-                        std::unique_ptr<AudioPlayback> playback) {
+                        std::unique_ptr<AudioPlayback> playback, AudioDevices devices) {
     if (running_) {
         return TS_ERR_STATE;
     }
@@ -150,6 +151,7 @@ int MediaChannel::start(const TSChannelConfig& config, std::vector<CodecSpec> co
     rtcp_socket_ = std::move(rtcp_socket);
     capture_ = std::move(capture);
     playback_ = std::move(playback);
+    devices_ = std::move(devices);
     processing_ =
         std::make_unique<AudioProcessing>(controls_.duplex(), kAudioFrameSamples, kSampleRateHz);
     {
@@ -227,11 +229,22 @@ TSChannelStats MediaChannel::stats() const {
 void MediaChannel::audioLoop() {
     std::vector<int16_t> mic(kAudioFrameSamples);
     std::vector<int16_t> speaker(kAudioFrameSamples);
+    const AudioFormat format{kSampleRateHz, kAudioFrameSamples};
+    FileAudioBackend stand_in("", "");
+    int capture_lost_frames = -1;  // -1 while the device works
+    int playback_lost_frames = -1;
     while (running_) {
+        // A device that went away is replaced by a silent, clock-paced one, and opened again
+        // (or the default device) once a second until it is back.
+        if (capture_lost_frames >= 0 && ++capture_lost_frames % kReopenFrames == 0) {
+            if (auto reopened = devices_.capture ? devices_.capture() : nullptr) {
+                capture_ = std::move(reopened);
+                capture_lost_frames = -1;
+            }
+        }
         if (!capture_->read(mic)) {
-            // The device went away: carry on with a silent, clock-paced microphone.
-            capture_ = FileAudioBackend("", "").openCapture("", {kSampleRateHz, kAudioFrameSamples},
-                                                            nullptr);
+            capture_ = stand_in.openCapture("", format, nullptr);
+            capture_lost_frames = 0;
             continue;
         }
         processing_->processCapture(mic);
@@ -243,9 +256,15 @@ void MediaChannel::audioLoop() {
 
         playoutFrame(speaker);
         applyGain(speaker, controls_.speaker_gain);
+        if (playback_lost_frames >= 0 && ++playback_lost_frames % kReopenFrames == 0) {
+            if (auto reopened = devices_.playback ? devices_.playback() : nullptr) {
+                playback_ = std::move(reopened);
+                playback_lost_frames = -1;
+            }
+        }
         if (!playback_->write(speaker)) {
-            playback_ = FileAudioBackend("", "").openPlayback(
-                "", {kSampleRateHz, kAudioFrameSamples}, nullptr);
+            playback_ = stand_in.openPlayback("", format, nullptr);
+            playback_lost_frames = 0;
         }
         processing_->onPlayed(speaker);
     }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,12 @@ constexpr int kTelephoneEventPayload = 101;
 constexpr int kSampleRateHz = 8000;
 constexpr int kAudioFrameSamples = 80;
 
+// Opens the channel's devices again after they went away; null while they cannot be opened.
+struct AudioDevices {
+    std::function<std::unique_ptr<AudioCapture>()> capture;
+    std::function<std::unique_ptr<AudioPlayback>()> playback;
+};
+
 class MediaChannel final {
   public:
     MediaChannel(int number, VoiceControls& controls);
@@ -47,7 +54,8 @@ class MediaChannel final {
 
     // Opens the sockets and starts both threads with the given audio devices.
     int start(const TSChannelConfig& config, std::vector<CodecSpec> codecs,
-              std::unique_ptr<AudioCapture> capture, std::unique_ptr<AudioPlayback> playback);
+              std::unique_ptr<AudioCapture> capture, std::unique_ptr<AudioPlayback> playback,
+              AudioDevices devices = {});
     // Sends a BYE, stops and joins the threads, closes the sockets. Safe to call twice.
     void stop();
     bool running() const { return running_; }
@@ -98,6 +106,7 @@ class MediaChannel final {
     // Audio thread only.
     std::unique_ptr<AudioCapture> capture_;
     std::unique_ptr<AudioPlayback> playback_;
+    AudioDevices devices_;
     std::unique_ptr<AudioEncoder> encoder_;
     std::unique_ptr<AudioProcessing> processing_;
     std::vector<int16_t> pending_samples_;

@@ -66,6 +66,30 @@ struct Library {
     }
 };
 
+// Opens the devices of a running channel again: the chosen one, else the default one.
+AudioDevices reopener(const std::string& spec, const std::string& input,
+                      const std::string& output) {
+    const AudioFormat format{kSampleRateHz, kAudioFrameSamples};
+    AudioDevices devices;
+    devices.capture = [=]() -> std::unique_ptr<AudioCapture> {
+        auto backend = makeAudioBackend(spec, nullptr, nullptr);
+        if (!backend) {
+            return nullptr;
+        }
+        auto capture = backend->openCapture(input, format, nullptr);
+        return capture ? std::move(capture) : backend->openCapture("", format, nullptr);
+    };
+    devices.playback = [=]() -> std::unique_ptr<AudioPlayback> {
+        auto backend = makeAudioBackend(spec, nullptr, nullptr);
+        if (!backend) {
+            return nullptr;
+        }
+        auto playback = backend->openPlayback(output, format, nullptr);
+        return playback ? std::move(playback) : backend->openPlayback("", format, nullptr);
+    };
+    return devices;
+}
+
 Library& library() {
     static Library instance;
     return instance;
@@ -345,7 +369,8 @@ int TSVoice_StartChannel(int channel, const TSChannelConfig* config) {
         if (!capture || !playback) {
             return TS_ERR_NO_DEVICE;
         }
-        return ch.start(*config, lib.codecs, std::move(capture), std::move(playback));
+        return ch.start(*config, lib.codecs, std::move(capture), std::move(playback),
+                        reopener(lib.backend_spec, lib.input_device, lib.output_device));
     });
 }
 

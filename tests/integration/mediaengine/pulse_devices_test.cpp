@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -182,6 +185,86 @@ TEST_F(PulseDaemonTest, AudioPlayedToASinkArrivesOnItsMonitorOnly) {
     const std::span<const int16_t> late_b(heard_b.end() - 4000, heard_b.end());
     EXPECT_NEAR(test::toneAmplitude(late_b, 700, 8000), 9000, 2000);
     EXPECT_LT(test::rmsLevel({heard_a.end() - 4000, heard_a.end()}), 10);
+}
+
+// Runs a command and returns what it printed, without the final newline.
+std::string outputOf(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+            text += buffer;
+        }
+        ::pclose(pipe);
+    }
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
+TEST_F(PulseDaemonTest, CallMovesToTheDefaultSpeakerWhenItsOwnVanishes) {
+    if (!onPath("pactl")) {
+        GTEST_SKIP() << "pactl is not installed";
+    }
+    const std::string module = outputOf(
+        "pactl load-module module-null-sink sink_name=orvane_c "
+        "sink_properties=device.description=Orvane-Headset");
+    ASSERT_FALSE(module.empty());
+    ASSERT_EQ(runProgram({"pactl", "set-default-sink", "orvane_b"}), 0);
+    ASSERT_EQ(runProgram({"pactl", "set-default-source", "orvane_a.monitor"}), 0);
+
+    // A tone plays into sink A, whose monitor is the call's microphone; the call sends to itself
+    // and plays what it hears on the headset.
+    PulseAudioBackend backend;
+    const AudioFormat format{8000, 80};
+    auto tone_speaker = backend.openPlayback("orvane_a", format, nullptr);
+    ASSERT_TRUE(tone_speaker);
+    std::atomic<bool> playing{true};
+    std::thread tone([&] {
+        const auto samples = test::sineTone(600, 9000, 8000, 8000);
+        for (size_t at = 0; playing; at = (at + 80) % samples.size()) {
+            tone_speaker->write({samples.data() + at, 80});
+        }
+    });
+    ASSERT_EQ(TS_SetAudioBackend("pulse"), TS_OK);
+    ASSERT_EQ(TS_Init(), TS_OK);
+    ASSERT_EQ(TSVoice_SetOutputDevice("Orvane-Headset"), TS_OK);
+    int channel = 0;
+    ASSERT_EQ(TSVoice_CreateChannel(&channel), TS_OK);
+    TSEncoderParams encoder{};
+    std::strcpy(encoder.codec_name, "G.711 uLaw");
+    ASSERT_EQ(TSVoice_SetEncoderParams(channel, &encoder), TS_OK);
+    TSChannelConfig config{};
+    config.local_port = 47000 + int(::getpid() % 1000) * 2;
+    config.remote_port = config.local_port;
+    std::strcpy(config.remote_address, "127.0.0.1");
+    ASSERT_EQ(TSVoice_StartChannel(channel, &config), TS_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    TSChannelStats before{};
+    TSVoice_GetChannelStats(channel, &before);
+    ASSERT_EQ(runProgram({"pactl", "unload-module", module}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    auto monitor_b = backend.openCapture("orvane_b.monitor", format, nullptr);
+    ASSERT_TRUE(monitor_b);
+    std::vector<int16_t> heard;
+    std::vector<int16_t> frame(80);
+    for (int i = 0; i < 100 && monitor_b->read(frame); ++i) {
+        heard.insert(heard.end(), frame.begin(), frame.end());
+    }
+    TSChannelStats stats{};
+    TSVoice_GetChannelStats(channel, &stats);
+    TSVoice_DeleteChannel(channel);
+    TS_Exit();
+    playing = false;
+    tone.join();
+    // The call goes on, and its sound now comes out of the default speaker. (The level is not
+    // checked: on a busy machine the sound server itself falls behind.)
+    EXPECT_GT(stats.packets_sent, before.packets_sent + 20);
+    EXPECT_GT(test::steadyToneAmplitude(heard, 600, 8000), 500);
+    EXPECT_GT(test::steadyToneAmplitude(heard, 600, 8000),
+              5 * test::steadyToneAmplitude(heard, 1100, 8000));
 }
 
 }  // namespace
