@@ -44,7 +44,7 @@ RTPVoiceEngine::RTPVoiceEngine(VoiceEngineConfig config)
 }
 
 RTPVoiceEngine::~RTPVoiceEngine() {
-    if (initialized_ || library_channel_ >= 0) {
+    if (library_open_) {
         Shutdown();
     }
 }
@@ -64,7 +64,10 @@ void RTPVoiceEngine::SetPortRange(int low, int high) {
 }
 
 int RTPVoiceEngine::Initialize() {
-    main_.Init();
+    if (!library_open_) {
+        main_.Init();
+        library_open_ = true;
+    }
     if (main_.SetLogLevel(0) != 0) {
         return -1;
     }
@@ -76,8 +79,9 @@ int RTPVoiceEngine::Shutdown() {
     for (const int key : storage_.Keys()) {
         DeleteChannel(key);
     }
-    if (initialized_ || library_channel_ >= 0) {
+    if (library_open_) {
         main_.Exit();
+        library_open_ = false;
     }
     initialized_ = false;
     library_channel_ = -1;
@@ -297,6 +301,15 @@ int RTPVoiceEngine::SetDuplexOptionB(int flag) {
 
 int RTPVoiceEngine::SetDuplexOptionA(int flag) {
     return ChangeDuplex([](TSRealDuplexParams& p, int f) { p.option_a = f != 0; }, flag);
+}
+
+const char* RTPVoiceEngine::LookupPayload(int payload) {
+    const CodecEntry* codec = codecOfPayload(payload);
+    if (codec == nullptr) {
+        return nullptr;
+    }
+    current_payload_ = payload;
+    return codec->library_name;
 }
 
 std::string RTPVoiceEngine::SdpPayloadList(bool answer) const {

@@ -58,6 +58,11 @@ class RTPVoiceEngine final : public AbstractVoiceEngine {
     void SetPortRange(int low, int high);
     void SetTunnel(bool on) { tunnel_ = on; }
 
+    // The library name of a codec-table payload, recorded as the current call's payload; null
+    // (and nothing recorded) for a payload outside the table.
+    const char* LookupPayload(int payload);
+    int currentPayload() const { return current_payload_; }
+
     // The payload list of the SDP this engine offers, or answers with.
     std::string SdpPayloadList(bool answer) const;
 
@@ -80,12 +85,14 @@ class RTPVoiceEngine final : public AbstractVoiceEngine {
     int first_port_ = 30000;
     int low_port_ = 30000;
     int high_port_ = 60000;
+    bool library_open_ = false;  // TS_Init called and not yet matched by TS_Exit
     bool initialized_ = false;
     bool muted_ = false;
     bool tunnel_ = false;
     int g723_packet_time_ms_;
     int decode_value_;
     int library_channel_ = -1;
+    int current_payload_ = -1;
     // The channel whose packets the scrambling callbacks transform; read on library threads.
     std::atomic<int> current_channel_{-1};
 };

@@ -317,6 +317,21 @@ TEST(RTPVoiceEngine, ChannelsNeedAnInitialisedEngine) {
     EXPECT_EQ(engine.StartMedia("127.0.0.1", 4000, "G.729"), -1);
 }
 
+TEST(RTPVoiceEngine, UnknownSoundDeviceFailsTheEngineAndStillClosesTheLibrary) {
+    ASSERT_EQ(TS_SetAudioBackend("pulse"), TS_OK);
+    {
+        RTPVoiceEngine engine;
+        ASSERT_EQ(engine.Initialize(), 0);
+        EXPECT_EQ(engine.OpenDevices("No Such Speaker"), -1);
+        EXPECT_FALSE(engine.initialized());
+        int port = 0;
+        EXPECT_EQ(engine.CreateChannel(port), -1);
+    }
+    int channel = 0;
+    EXPECT_EQ(TSVoice_CreateChannel(&channel), TS_ERR_NOT_INITIALIZED);
+    TS_SetAudioBackend("null");
+}
+
 TEST(RTPVoiceEngine, PortRulesOfTheSipEngine) {
     RTPVoiceEngine engine;
     EXPECT_EQ(engine.firstPort(), 30000);
@@ -386,6 +401,11 @@ TEST(RTPVoiceEngine, OfferAndAnswerPayloadListsFollowTheConfig) {
     EXPECT_EQ(engine.SdpPayloadList(true), "18");
     config.only_selected_codec = true;
     EXPECT_EQ(RTPVoiceEngine(config).SdpPayloadList(false), "18");
+    // A payload lookup records the call's payload, which a re-INVITE answer uses.
+    EXPECT_STREQ(engine.LookupPayload(8), "G.711 ALaw");
+    EXPECT_EQ(engine.LookupPayload(3), nullptr);
+    EXPECT_EQ(engine.currentPayload(), 8);
+    EXPECT_EQ(codecIndexForReinvite(engine.currentPayload()), 3);
 }
 
 }  // namespace
