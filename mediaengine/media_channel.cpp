@@ -43,6 +43,19 @@ uint32_t arrivalNow() {
                     kSampleRateHz / 1000000);
 }
 
+// Counts the frames a device has been lost and tries to open it again once a second.
+template <typename Device>
+void reopenWhenDue(std::unique_ptr<Device>& device, int& lost_frames,
+                   const std::function<std::unique_ptr<Device>()>& open) {
+    if (lost_frames < 0 || ++lost_frames % kReopenFrames != 0 || !open) {
+        return;
+    }
+    if (auto reopened = open()) {
+        device = std::move(reopened);
+        lost_frames = -1;
+    }
+}
+
 bool sameEndpoint(const sockaddr_in& a, const sockaddr_in& b) {
     return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
@@ -236,12 +249,7 @@ void MediaChannel::audioLoop() {
     while (running_) {
         // A device that went away is replaced by a silent, clock-paced one, and opened again
         // (or the default device) once a second until it is back.
-        if (capture_lost_frames >= 0 && ++capture_lost_frames % kReopenFrames == 0) {
-            if (auto reopened = devices_.capture ? devices_.capture() : nullptr) {
-                capture_ = std::move(reopened);
-                capture_lost_frames = -1;
-            }
-        }
+        reopenWhenDue(capture_, capture_lost_frames, devices_.capture);
         if (!capture_->read(mic)) {
             capture_ = stand_in.openCapture("", format, nullptr);
             capture_lost_frames = 0;
@@ -256,12 +264,7 @@ void MediaChannel::audioLoop() {
 
         playoutFrame(speaker);
         applyGain(speaker, controls_.speaker_gain);
-        if (playback_lost_frames >= 0 && ++playback_lost_frames % kReopenFrames == 0) {
-            if (auto reopened = devices_.playback ? devices_.playback() : nullptr) {
-                playback_ = std::move(reopened);
-                playback_lost_frames = -1;
-            }
-        }
+        reopenWhenDue(playback_, playback_lost_frames, devices_.playback);
         if (!playback_->write(speaker)) {
             playback_ = stand_in.openPlayback("", format, nullptr);
             playback_lost_frames = 0;
