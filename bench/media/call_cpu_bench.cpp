@@ -64,8 +64,7 @@ void OneSecondOfCall(benchmark::State& state) {
 
 BENCHMARK(OneSecondOfCall)
     ->DenseRange(0, int(builtinCodecs().size()) - 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvane::mediaengine
