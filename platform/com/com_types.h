@@ -136,6 +136,7 @@ class ComPtr final {
     }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }
     // For functions that hand out a new reference through a void**.
     void** put() {

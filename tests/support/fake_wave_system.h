@@ -28,7 +28,7 @@ struct FakeInputDevice {
     std::string name;
     uint32_t format_bits = media::wave::WAVE_FORMAT_ALL_STANDARD;
     // Formats the device opens; every other one gets `refusal`.
-    std::vector<WaveFormat> accepted;
+    std::vector<WaveFormat> accepted = {};
     MMRESULT refusal = media::wave::MMSYSERR_NOTSUPPORTED;
     size_t bytes_to_record = 0;  // what arrives before stop (at most the buffer)
 };
