@@ -11,6 +11,7 @@
 #include "platform/com/connection_points.h"
 #include "platform/reg_file.h"
 #include "platform/text_encoding.h"
+#include "support/child_process.h"
 #include "support/pemba_module.h"
 
 namespace orvane::pemba {
@@ -239,6 +240,34 @@ TEST_F(PembaModuleTest, CallSendsTheNumberAloneFromPort65001ToTheControlPort) {
         }
         run();
     }
+}
+
+TEST_F(PembaModuleTest, LinkHandlerRegistersDialsAndUnregisters) {
+    EXPECT_EQ(test::RunCommand({PEMBA_CALL, "--register", PEMBA_LIBRARY}), 0);
+    auto classes = libraries();
+    EXPECT_EQ(classes.InprocServerPath(CLSID_CWebObj), std::filesystem::canonical(PEMBA_LIBRARY));
+    EXPECT_EQ(test::RunCommand({PEMBA_CALL}), 2);
+    EXPECT_EQ(test::RunCommand({PEMBA_CALL, "tel:"}), 2);
+
+    auto dial = [] {
+        ControlSocket control;
+        ASSERT_TRUE(control.bound()) << "127.0.0.1:65123 is in use";
+        // A program started here shares this thread's network.
+        EXPECT_EQ(test::RunCommand({PEMBA_CALL, "tel:+1-800-555-0100"}), 0);
+        const auto datagram = control.receive(2000);
+        ASSERT_TRUE(datagram);
+        EXPECT_EQ(datagram->bytes, "+18005550100");
+        EXPECT_EQ(datagram->source_port, 65001);
+    };
+    if (!test::RunInPrivateNetwork(dial)) {
+        ControlSocket probe;
+        if (probe.bound()) {
+            dial();
+        }
+    }
+
+    EXPECT_EQ(test::RunCommand({PEMBA_CALL, "--unregister", PEMBA_LIBRARY}), 0);
+    EXPECT_FALSE(classes.InprocServerPath(CLSID_CWebObj));
 }
 
 TEST_F(PembaModuleTest, EventsAreNeverConnected) {
