@@ -7,6 +7,7 @@
 #include "media/wave/wave_device.h"
 #include "pemba/registration.h"
 #include "pemba/web_obj.h"
+#include "platform/com/single_interface_object.h"
 #include "platform/registry_store.h"
 
 namespace orvane::pemba {
@@ -20,30 +21,9 @@ ModuleLock& moduleLock() {
     return lock;
 }
 
-class CWebObjFactory final : public IClassFactory {
+class CWebObjFactory final : public SingleInterfaceObject<IClassFactory, IID_IClassFactory> {
   public:
-    CWebObjFactory() : lock_(moduleLock()) {}
-
-    HRESULT QueryInterface(const IID& iid, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return refs_.add(); }
-    ULONG Release() override {
-        const ULONG left = refs_.release();
-        if (left == 0) {
-            std::unique_ptr<CWebObjFactory> self(this);
-        }
-        return left;
-    }
+    CWebObjFactory() : SingleInterfaceObject(moduleLock()) {}
 
     HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** object) override {
         if (object == nullptr) {
@@ -63,10 +43,6 @@ class CWebObjFactory final : public IClassFactory {
         }
         return S_OK;
     }
-
-  private:
-    ModuleLockHolder lock_;
-    RefCount refs_;
 };
 
 // The full path of this library, as the loader found it.
@@ -96,11 +72,8 @@ HRESULT DllGetClassObject(const CLSID* clsid, const IID* iid, void** object) {
     if (*clsid != orvane::pemba::CLSID_CWebObj) {
         return CLASS_E_CLASSNOTAVAILABLE;
     }
-    auto factory = std::make_unique<orvane::pemba::CWebObjFactory>();
-    factory->AddRef();
-    const HRESULT hr = factory->QueryInterface(*iid, object);
-    factory.release()->Release();
-    return hr;
+    return orvane::pemba::CWebObjFactory::Publish(std::make_unique<orvane::pemba::CWebObjFactory>(),
+                                                  *iid, object);
 }
 
 HRESULT DllCanUnloadNow() {

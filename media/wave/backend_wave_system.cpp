@@ -191,41 +191,15 @@ class BackendWaveSystem final : public WaveSystem {
 
     MMRESULT openOutput(int device, const WaveFormat& format,
                         std::unique_ptr<WaveOut>* out) override {
-        if (out == nullptr) {
-            return MMSYSERR_INVALPARAM;
-        }
-        const auto found = deviceAt(false, device);
-        if (!found) {
-            return MMSYSERR_BADDEVICEID;
-        }
-        if (!isSupportedPcm(format)) {
-            return WAVERR_BADFORMAT;
-        }
-        auto playback = backend_->openPlayback(found->name, audioFormatFor(format), nullptr);
-        if (!playback) {
-            return MMSYSERR_ERROR;
-        }
-        *out = std::make_unique<BackendWaveOut>(std::move(playback), format);
-        return MMSYSERR_NOERROR;
+        return open<BackendWaveOut>(false, device, format, out, [this](auto&&... args) {
+            return backend_->openPlayback(args...);
+        });
     }
 
     MMRESULT openInput(int device, const WaveFormat& format, std::unique_ptr<WaveIn>* in) override {
-        if (in == nullptr) {
-            return MMSYSERR_INVALPARAM;
-        }
-        const auto found = deviceAt(true, device);
-        if (!found) {
-            return MMSYSERR_BADDEVICEID;
-        }
-        if (!isSupportedPcm(format)) {
-            return WAVERR_BADFORMAT;
-        }
-        auto capture = backend_->openCapture(found->name, audioFormatFor(format), nullptr);
-        if (!capture) {
-            return MMSYSERR_ERROR;
-        }
-        *in = std::make_unique<BackendWaveIn>(std::move(capture), format);
-        return MMSYSERR_NOERROR;
+        return open<BackendWaveIn>(true, device, format, in, [this](auto&&... args) {
+            return backend_->openCapture(args...);
+        });
     }
 
     std::vector<std::string> mixerNames() override {
@@ -237,6 +211,28 @@ class BackendWaveSystem final : public WaveSystem {
     }
 
   private:
+    // Opens the backend stream of the device through `open_stream` and wraps it in a Device.
+    template <typename Device, typename Base, typename OpenStream>
+    MMRESULT open(bool inputs, int device, const WaveFormat& format, std::unique_ptr<Base>* opened,
+                  OpenStream open_stream) {
+        if (opened == nullptr) {
+            return MMSYSERR_INVALPARAM;
+        }
+        const auto found = deviceAt(inputs, device);
+        if (!found) {
+            return MMSYSERR_BADDEVICEID;
+        }
+        if (!isSupportedPcm(format)) {
+            return WAVERR_BADFORMAT;
+        }
+        auto stream = open_stream(found->name, audioFormatFor(format), nullptr);
+        if (!stream) {
+            return MMSYSERR_ERROR;
+        }
+        *opened = std::make_unique<Device>(std::move(stream), format);
+        return MMSYSERR_NOERROR;
+    }
+
     std::vector<AudioDeviceInfo> devices(bool inputs) {
         auto all = backend_->devices();
         std::erase_if(all, [inputs](const AudioDeviceInfo& d) { return d.is_input != inputs; });

@@ -2,33 +2,16 @@
 
 #include <memory>
 
+#include "platform/com/single_interface_object.h"
+
 namespace orvane::platform::com {
 namespace {
 
-class EmptyConnectionPointEnumerator final : public IEnumConnectionPoints {
+class EmptyConnectionPointEnumerator final
+    : public SingleInterfaceObject<IEnumConnectionPoints, IID_IEnumConnectionPoints> {
   public:
-    explicit EmptyConnectionPointEnumerator(ModuleLock& module) : module_(module), lock_(module) {}
-
-    HRESULT QueryInterface(const IID& iid, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (iid == IID_IUnknown || iid == IID_IEnumConnectionPoints) {
-            *object = static_cast<IEnumConnectionPoints*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return refs_.add(); }
-    ULONG Release() override {
-        const ULONG left = refs_.release();
-        if (left == 0) {
-            std::unique_ptr<EmptyConnectionPointEnumerator> self(this);
-        }
-        return left;
-    }
+    explicit EmptyConnectionPointEnumerator(ModuleLock& module)
+        : SingleInterfaceObject(module), module_(module) {}
 
     HRESULT Next(ULONG, IConnectionPoint**, ULONG* fetched) override {
         if (fetched != nullptr) {
@@ -44,8 +27,6 @@ class EmptyConnectionPointEnumerator final : public IEnumConnectionPoints {
 
   private:
     ModuleLock& module_;
-    ModuleLockHolder lock_;
-    RefCount refs_;
 };
 
 }  // namespace
@@ -54,9 +35,9 @@ HRESULT CreateEmptyConnectionPointEnumerator(ModuleLock& module, IEnumConnection
     if (points == nullptr) {
         return E_POINTER;
     }
-    auto enumerator = std::make_unique<EmptyConnectionPointEnumerator>(module);
-    return enumerator.release()->QueryInterface(IID_IEnumConnectionPoints,
-                                                reinterpret_cast<void**>(points));
+    return EmptyConnectionPointEnumerator::Publish(
+        std::make_unique<EmptyConnectionPointEnumerator>(module), IID_IEnumConnectionPoints,
+        reinterpret_cast<void**>(points));
 }
 
 }  // namespace orvane::platform::com
