@@ -106,8 +106,9 @@ void setInteger(VARIANT* result, int32_t value) {
     }
 }
 
+// A name that was not written leaves the result empty.
 void setString(VARIANT* result, BSTR value) {
-    if (result == nullptr) {
+    if (result == nullptr || value == nullptr) {
         SysFreeString(value);
         return;
     }

@@ -160,6 +160,11 @@ TEST_F(WebObjTest, DispatchFindsMethodsByNameAndInvokesThemById) {
     ASSERT_EQ(result.vt, VT_BSTR);
     EXPECT_EQ(BstrToUtf8(result.bstrVal), "Headset");
     VariantClear(&result);
+    argument.lVal = 5;
+    ASSERT_EQ(object->Invoke(DISPID_GetDeviceName, IID_NULL, 0, DISPATCH_METHOD, &params, &result,
+                             nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(result.vt, VT_EMPTY) << "no such device";
 
     // GetDeviceIndex takes its name by reference.
     Bstr name = Bstr::fromUtf8("Headset");
