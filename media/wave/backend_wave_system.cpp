@@ -77,25 +77,38 @@ class BackendWaveOut final : public WaveOut {
   private:
     void play(const std::vector<int16_t>& samples, bool loop, const std::function<void()>& done) {
         mediaengine::FrameClock clock(framePeriod(audio_));
-        const size_t frame_samples = size_t(audio_.frame_samples);
-        std::vector<int16_t> frame(frame_samples);
+        std::vector<int16_t> frame(size_t(audio_.frame_samples));
+        size_t position = 0;
         int ahead = 0;
-        do {
-            for (size_t at = 0; at < samples.size() && !stop_; at += frame_samples) {
-                const size_t n = std::min(frame_samples, samples.size() - at);
-                std::copy_n(samples.begin() + std::ptrdiff_t(at), n, frame.begin());
-                std::fill(frame.begin() + std::ptrdiff_t(n), frame.end(), int16_t(0));
-                if (!playback_->write(frame)) {
-                    stop_ = true;  // the device is gone
-                    break;
+        while (!stop_ && !samples.empty()) {
+            // A loop runs on across frame boundaries, so no gap opens where it wraps.
+            size_t filled = 0;
+            while (filled < frame.size()) {
+                if (position == samples.size()) {
+                    if (!loop) {
+                        break;
+                    }
+                    position = 0;
                 }
-                if (ahead < kLeadFrames) {
-                    ++ahead;
-                } else {
-                    clock.waitNext();
-                }
+                const size_t n = std::min(frame.size() - filled, samples.size() - position);
+                std::copy_n(samples.begin() + std::ptrdiff_t(position), n,
+                            frame.begin() + std::ptrdiff_t(filled));
+                filled += n;
+                position += n;
             }
-        } while (loop && !stop_ && !samples.empty());
+            if (filled == 0) {
+                break;
+            }
+            std::fill(frame.begin() + std::ptrdiff_t(filled), frame.end(), int16_t(0));
+            if (!playback_->write(frame)) {
+                break;  // the device is gone
+            }
+            if (ahead < kLeadFrames) {
+                ++ahead;
+            } else {
+                clock.waitNext();
+            }
+        }
         // Completion comes when the frames written ahead have sounded too.
         for (; ahead > 0 && !stop_; --ahead) {
             clock.waitNext();
