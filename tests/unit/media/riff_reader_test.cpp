@@ -17,7 +17,8 @@ TEST(RiffReaderTest, FindsFormatAndDataPastOtherChunks) {
     file.chunk("LIST", "INFOsome");
     file.data(std::string("\x01\x02\x03\x04", 4));
     RiffError error = RiffError::Unreadable;
-    const auto wave = parseRiffWave(file.bytes(), &error);
+    const auto bytes = file.bytes();
+    const auto wave = parseRiffWave(bytes, &error);
     ASSERT_TRUE(wave) << riffErrorText(error);
     EXPECT_EQ(error, RiffError::None);
     EXPECT_EQ(wave->format, WaveFormat::pcm(22050, 8, 2));
