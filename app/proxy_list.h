@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/host_resolver.h"
+
 namespace orvane::app {
 
 struct ProxyEntry {
@@ -16,9 +18,8 @@ struct ProxyEntry {
     std::string storedAddress;  // used when the host name does not resolve
 };
 
-// Resolves a host name to its first IPv4 address, written "a.b.c.d".
-using HostResolver = std::function<std::optional<std::string>(const std::string& host)>;
-std::optional<std::string> ResolveFirstIPv4(const std::string& host);
+using platform::HostResolver;
+using platform::ResolveFirstIPv4;
 
 class ProxyList final {
   public:

@@ -8,6 +8,7 @@
 
 #include "app/branding_profile.h"
 #include "app/client_settings.h"
+#include "platform/host_resolver.h"
 #include "services/login_session.h"
 
 namespace orvane::services {
@@ -16,13 +17,12 @@ namespace orvane::services {
 inline constexpr const char* kBuiltInTunnelHost = "tunnel.orvane.invalid";
 inline constexpr const char* kFallbackTunnelAddress = "192.0.2.1";
 
-// Resolves a host name to a dotted IPv4 address ("%d.%d.%d.%d"); nothing when it cannot.
-using Ipv4Resolver = std::function<std::optional<std::string>(const std::string& host)>;
-std::optional<std::string> ResolveIpv4(const std::string& host);
+using Ipv4Resolver = platform::HostResolver;
 
 // Copies the stored user ID and PIN into the session and provisions tunnel server 1, its
 // encoding (P1, P2, P3), type 1 and tunnel profile 1.
 void ProvisionNonXmlLogin(const app::BrandingProfile& profile, app::ClientSettings& settings,
-                          LoginSession& session, const Ipv4Resolver& resolve = ResolveIpv4);
+                          LoginSession& session,
+                          const Ipv4Resolver& resolve = platform::ResolveFirstIPv4);
 
 }  // namespace orvane::services

@@ -397,8 +397,8 @@ TEST(NonXmlLogin, ProvisionsTheTunnelLocally) {
         EXPECT_EQ(session.accountUser, "u1") << c.name;
         EXPECT_EQ(session.accountPin, "p1") << c.name;
     }
-    EXPECT_EQ(ResolveIpv4("127.0.0.1"), "127.0.0.1");
-    EXPECT_FALSE(ResolveIpv4("no-such-host.invalid"));
+    EXPECT_EQ(orvane::platform::ResolveFirstIPv4("127.0.0.1"), "127.0.0.1");
+    EXPECT_FALSE(orvane::platform::ResolveFirstIPv4("no-such-host.invalid"));
 }
 
 }  // namespace
