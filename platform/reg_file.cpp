@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/hex_digit.h"
 #include "platform/text_encoding.h"
 
 namespace orvane::platform {
@@ -27,19 +28,6 @@ std::string_view trimBlanks(std::string_view s) {
         s.remove_suffix(1);
     }
     return s;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // Reads a quoted text starting at s[pos] == '"'; leaves pos after the closing quote.
@@ -77,10 +65,10 @@ std::optional<std::vector<uint8_t>> parseHexBytes(std::string_view s) {
         size_t comma = s.find(',', start);
         std::string_view item = trimBlanks(s.substr(
             start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (item.size() != 2 || hexDigit(item[0]) < 0 || hexDigit(item[1]) < 0) {
+        if (item.size() != 2 || HexDigitValue(item[0]) < 0 || HexDigitValue(item[1]) < 0) {
             return std::nullopt;
         }
-        bytes.push_back(static_cast<uint8_t>(hexDigit(item[0]) * 16 + hexDigit(item[1])));
+        bytes.push_back(static_cast<uint8_t>(HexDigitValue(item[0]) * 16 + HexDigitValue(item[1])));
         if (comma == std::string_view::npos) {
             break;
         }
@@ -104,13 +92,14 @@ std::optional<RegValue> parseData(std::string_view data, std::string& error) {
     if (data.starts_with("dword:")) {
         std::string_view digits = data.substr(6);
         if (digits.empty() || digits.size() > 8 ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) { return hexDigit(c) >= 0; })) {
+            !std::all_of(digits.begin(), digits.end(),
+                         [](char c) { return HexDigitValue(c) >= 0; })) {
             error = "malformed dword";
             return std::nullopt;
         }
         uint32_t value = 0;
         for (char c : digits) {
-            value = value * 16 + static_cast<uint32_t>(hexDigit(c));
+            value = value * 16 + static_cast<uint32_t>(HexDigitValue(c));
         }
         return RegValue::dword(value);
     }
@@ -122,13 +111,14 @@ std::optional<RegValue> parseData(std::string_view data, std::string& error) {
         size_t close = data.find("):");
         std::string_view number = close == std::string_view::npos ? "" : data.substr(4, close - 4);
         if (number.empty() || number.size() > 8 ||
-            !std::all_of(number.begin(), number.end(), [](char c) { return hexDigit(c) >= 0; })) {
+            !std::all_of(number.begin(), number.end(),
+                         [](char c) { return HexDigitValue(c) >= 0; })) {
             error = "malformed value type";
             return std::nullopt;
         }
         type = 0;
         for (char c : number) {
-            type = type * 16 + static_cast<uint32_t>(hexDigit(c));
+            type = type * 16 + static_cast<uint32_t>(HexDigitValue(c));
         }
         bytes_text = data.substr(close + 2);
     } else {

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/hex_digit.h"
+
 namespace orvane::pemba {
 namespace {
 
@@ -15,19 +17,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
         }
     }
     return true;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -51,8 +40,8 @@ std::optional<std::string> NumberFromLink(std::string_view argument) {
             if (i + 2 >= argument.size()) {
                 return std::nullopt;
             }
-            const int high = hexValue(argument[i + 1]);
-            const int low = hexValue(argument[i + 2]);
+            const int high = platform::HexDigitValue(argument[i + 1]);
+            const int low = platform::HexDigitValue(argument[i + 2]);
             if (high < 0 || low < 0) {
                 return std::nullopt;
             }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/hex_digit.h"
+
 namespace orvane::platform::com {
 
 using HRESULT = int32_t;
@@ -63,11 +65,11 @@ consteval GUID MakeGuid(const char (&text)[39]) {
         uint32_t value = 0;
         for (int i = 0; i < digits; ++i) {
             const char c = text[at + i];
-            const uint32_t nibble = c >= '0' && c <= '9'   ? uint32_t(c - '0')
-                                    : c >= 'A' && c <= 'F' ? uint32_t(c - 'A' + 10)
-                                    : c >= 'a' && c <= 'f' ? uint32_t(c - 'a' + 10)
-                                                           : throw "bad GUID digit";
-            value = value * 16 + nibble;
+            const int nibble = HexDigitValue(c);
+            if (nibble < 0) {
+                throw "bad GUID digit";
+            }
+            value = value * 16 + static_cast<uint32_t>(nibble);
         }
         return value;
     };

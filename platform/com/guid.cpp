@@ -8,17 +8,11 @@ namespace {
 std::optional<uint32_t> parseHex(std::string_view digits) {
     uint32_t value = 0;
     for (const char c : digits) {
-        uint32_t nibble = 0;
-        if (c >= '0' && c <= '9') {
-            nibble = uint32_t(c - '0');
-        } else if (c >= 'A' && c <= 'F') {
-            nibble = uint32_t(c - 'A' + 10);
-        } else if (c >= 'a' && c <= 'f') {
-            nibble = uint32_t(c - 'a' + 10);
-        } else {
+        const int nibble = HexDigitValue(c);
+        if (nibble < 0) {
             return std::nullopt;
         }
-        value = value * 16 + nibble;
+        value = value * 16 + static_cast<uint32_t>(nibble);
     }
     return value;
 }
