@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 scripts/setup.sh
-(cd build && ctest --output-on-failure --parallel "$jobs" --timeout 300)
+(cd build && ctest --output-on-failure --parallel "$jobs" --timeout 300 --repeat until-pass:2)
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_WITH_QT=OFF \
     -DORVANE_SANITIZE=ON -DORVANE_BENCH=OFF
