@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 
 #include "platform/folders.h"
 #include "platform/utf8_text.h"
@@ -164,18 +165,14 @@ std::optional<std::string> UnprotectLine(const std::string& hex) {
     return text;
 }
 
-RecordFileContents ReadRecordFile(const std::filesystem::path& file, std::size_t max_texts) {
+RecordFileContents ParseRecordLines(std::string_view bytes, std::size_t max_texts) {
     RecordFileContents contents;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return contents;
-    }
     contents.opened = true;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!in.eof()) {
-            line.push_back('\n');
-        }
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::size_t length = end == std::string_view::npos ? bytes.size() : end + 1;
+        const std::string line(bytes.substr(0, length));
+        bytes.remove_prefix(length);
         const std::string hex = WithoutLineEnd(line);
         if (hex.empty()) {
             continue;
@@ -192,6 +189,15 @@ RecordFileContents ReadRecordFile(const std::filesystem::path& file, std::size_t
         }
     }
     return contents;
+}
+
+RecordFileContents ReadRecordFile(const std::filesystem::path& file, std::size_t max_texts) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ParseRecordLines(bytes, max_texts);
 }
 
 }  // namespace orvane::records

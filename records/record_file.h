@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane::records {
@@ -52,6 +53,8 @@ std::size_t MaxRecordLineBytes();
 // protected part is an even number of hex digits, and its text is valid UTF-8 without control
 // characters. Empty lines are skipped. Reading stops taking texts after `max_texts`.
 RecordFileContents ReadRecordFile(const std::filesystem::path& file, std::size_t max_texts);
+// The same for the bytes of a file already read.
+RecordFileContents ParseRecordLines(std::string_view bytes, std::size_t max_texts);
 
 // The text of one protected line (line end already removed); nothing when it is not readable.
 std::optional<std::string> UnprotectLine(const std::string& hex);
