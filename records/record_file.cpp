@@ -1,7 +1,5 @@
 #include "records/record_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include "platform/folders.h"
 #include "platform/utf8_text.h"
 #include "services/encrypt.h"
+#include "services/response_file.h"
 
 namespace orvane::records {
 namespace {
@@ -34,20 +33,13 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Opens (creating with mode 0600) without following a symbolic link; -1 on failure.
-int OpenPrivate(const std::filesystem::path& file, int flags) {
+// Opens (creating with mode 0600, and the data folder when needed) without following a symbolic
+// link; -1 on failure.
+int OpenPrivate(const std::filesystem::path& file, bool append) {
     if (!platform::ensurePrivateDirectory(file.parent_path())) {
         return -1;
     }
-    const int fd = ::open(file.c_str(), flags | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        return -1;
-    }
-    if (::fchmod(fd, 0600) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return services::CreatePrivateFile(file, append);
 }
 
 // All lines protected, or nothing when one cannot be.
@@ -117,7 +109,7 @@ bool AppendRecordLines(const std::filesystem::path& file, const std::vector<std:
     if (!bytes) {
         return false;
     }
-    const int fd = OpenPrivate(file, O_WRONLY | O_APPEND);
+    const int fd = OpenPrivate(file, true);
     if (fd < 0) {
         return false;
     }
@@ -136,7 +128,7 @@ bool WriteRecordFile(const std::filesystem::path& file, const std::vector<std::s
     }
     std::filesystem::path temp = file;
     temp += ".new";
-    const int fd = OpenPrivate(temp, O_WRONLY | O_TRUNC);
+    const int fd = OpenPrivate(temp, false);
     if (fd < 0) {
         return false;
     }
