@@ -42,6 +42,17 @@ int OpenPrivate(const std::filesystem::path& file, bool append) {
     return services::CreatePrivateFile(file, append);
 }
 
+// False when the file's last line was cut off before its line end (a write that never ended).
+bool EndsWithLineEnd(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0) {
+        return true;
+    }
+    in.seekg(-1, std::ios::end);
+    char last = 0;
+    return !in.get(last) || last == '\n';
+}
+
 // All lines protected, or nothing when one cannot be.
 std::optional<std::string> ProtectAll(const std::vector<std::string>& texts) {
     std::string bytes;
@@ -105,9 +116,13 @@ std::size_t MaxRecordLineBytes() {
 }
 
 bool AppendRecordLines(const std::filesystem::path& file, const std::vector<std::string>& texts) {
-    const std::optional<std::string> bytes = ProtectAll(texts);
+    std::optional<std::string> bytes = ProtectAll(texts);
     if (!bytes) {
         return false;
+    }
+    // A cut-off last line must not swallow the first new one.
+    if (!EndsWithLineEnd(file)) {
+        bytes->insert(0, kLineEnd);
     }
     const int fd = OpenPrivate(file, true);
     if (fd < 0) {

@@ -243,6 +243,18 @@ TEST_F(CallLogFileTest, DamagedFileKeepsItsUnreadableLinesThroughASave) {
     EXPECT_EQ(again.Load().size(), 2u);
 }
 
+TEST_F(CallLogFileTest, RecordAfterACutOffLastLineStartsALineOfItsOwn) {
+    const CallLogFile file = File("alice");
+    ASSERT_TRUE(file.WriteCall(Call(61, 1), 1'800'000'000));
+    const std::string whole = readFile(*file.Path());
+    writeFile(*file.Path(), whole + whole.substr(0, 21));
+    ASSERT_TRUE(file.WriteCall(Call(5, 1), 1'800'000'100));
+    const CallLogFile::Contents contents = file.Load();
+    ASSERT_EQ(contents.records.size(), 2u);
+    EXPECT_EQ(contents.records[1].fields[5], "00:00:05");
+    EXPECT_EQ(contents.unreadLines.size(), 1u);
+}
+
 TEST_F(CallLogFileTest, RefreshShowsEveryRecordTwiceAboveTheRowsShown) {
     const CallLogFile file = File("alice");
     CallFacts first = Call(61, 1);
