@@ -44,6 +44,7 @@ void CCallLogDlg::OnControlsInfo(int number, std::string, std::string, std::stri
     }
     // A second skin load places the same list again.
     list_ = std::make_unique<skin::CSkinListCtrl>(this);
+    list_->setObjectName(QString::number(kListControlId));
     list_->setGeometry(skin::ToQRect(rect));
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->header()->setStretchLastSection(false);
