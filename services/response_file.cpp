@@ -6,9 +6,10 @@
 
 namespace orvane::services {
 
-int CreatePrivateFile(const std::filesystem::path& file) {
+int CreatePrivateFile(const std::filesystem::path& file, bool append) {
     const int fd =
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        ::open(file.c_str(),
+               O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         return -1;
     }

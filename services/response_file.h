@@ -6,9 +6,9 @@
 
 namespace orvane::services {
 
-// Opens the file for writing, creating or emptying it with mode 0600 and never following a
-// symbolic link. Returns the descriptor, or -1.
-int CreatePrivateFile(const std::filesystem::path& file);
+// Opens the file for writing, creating or emptying it (or, with `append`, writing at its end)
+// with mode 0600 and never following a symbolic link. Returns the descriptor, or -1.
+int CreatePrivateFile(const std::filesystem::path& file, bool append = false);
 
 // Deletes the file when it goes out of scope, whatever path the handler took.
 class ResponseFileGuard final {

@@ -64,6 +64,13 @@ void CSkinHeaderCtrl::LoadBitmaps(const std::filesystem::path& skin_folder) {
     SetBitmaps(load(230), load(231), load(232));
 }
 
+QFont CSkinHeaderCtrl::TextFont() {
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
 QSize CSkinHeaderCtrl::sizeHint() const {
     QSize size = QHeaderView::sizeHint();
     size.setHeight(kHeaderHeight);
@@ -101,10 +108,7 @@ void CSkinHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int log
     if (!rightEdge_.isNull()) {
         painter->drawPixmap(rect.right() - 1, rect.top(), rightEdge_, 0, 0, 2, rect.height());
     }
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    painter->setFont(font);
+    painter->setFont(TextFont());
     painter->setPen(QColor(0xEE, 0xF2, 0xF8));
     const QRect text_rect = rect.adjusted(2, 2, -2, -2);
     const QString text = model() != nullptr

@@ -2,6 +2,7 @@
 // The skinned report list: dark alternating rows, white on blue for the selection, and a header
 // drawn from three bitmaps.
 
+#include <QFont>
 #include <QHeaderView>
 #include <QPixmap>
 #include <QTreeWidget>
@@ -18,6 +19,8 @@ class CSkinHeaderCtrl final : public QHeaderView {
     // Loads "header_230.png", "header_231.png" and "header_232.png" from the skin folder;
     // missing ones leave a plain header.
     void LoadBitmaps(const std::filesystem::path& skin_folder);
+    // The font of the column titles; a dialog sizes its columns to titles with it.
+    static QFont TextFont();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
