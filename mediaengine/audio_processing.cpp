@@ -1,0 +1,105 @@
+#include "mediaengine/audio_processing.h"
+
+#include <speex/speex_echo.h>
+#include <speex/speex_preprocess.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "mediaengine/voice_controls.h"
+
+namespace orvane::mediaengine {
+namespace {
+
+// Mean absolute level above which the far end counts as talking (about -40 dBFS).
+constexpr int kTalkLevel = 300;
+
+int meanLevel(std::span<const int16_t> frame) {
+    if (frame.empty()) {
+        return 0;
+    }
+    long sum = 0;
+    for (const int16_t s : frame) {
+        sum += std::abs(int(s));
+    }
+    return int(sum / long(frame.size()));
+}
+
+}  // namespace
+
+void applyGain(std::span<int16_t> samples, int gain) {
+    if (gain == kDefaultGain) {
+        return;
+    }
+    for (auto& sample : samples) {
+        const long scaled = long(sample) * gain / kDefaultGain;
+        sample = int16_t(std::clamp<long>(scaled, -32768, 32767));
+    }
+}
+
+AudioProcessing::AudioProcessing(const TSRealDuplexParams& params, int frame_samples,
+                                 int sample_rate_hz)
+    : full_duplex_(params.full_duplex != 0),
+      played_(size_t(frame_samples), 0),
+      cleaned_(size_t(frame_samples), 0) {
+    if (params.echo_cancel != 0 && full_duplex_) {
+        const int tail_ms = 64 * int(std::clamp<uint32_t>(params.echo_tail_code, 1, 8));
+        echo_ = speex_echo_state_init(frame_samples, sample_rate_hz * tail_ms / 1000);
+        if (echo_ != nullptr) {
+            int rate = sample_rate_hz;
+            speex_echo_ctl(echo_, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
+        }
+    }
+    const bool echo_suppress = echo_ != nullptr && params.echo_suppress != 0;
+    if (echo_suppress || params.noise_suppress != 0 || params.auto_gain != 0) {
+        preprocess_ = speex_preprocess_state_init(frame_samples, sample_rate_hz);
+    }
+    if (preprocess_ != nullptr) {
+        int denoise = params.noise_suppress != 0 ? 1 : 0;
+        speex_preprocess_ctl(preprocess_, SPEEX_PREPROCESS_SET_DENOISE, &denoise);
+        int suppress = -10 * int(std::clamp<uint32_t>(params.suppress_level, 1, 6));
+        speex_preprocess_ctl(preprocess_, SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &suppress);
+        int agc = params.auto_gain != 0 ? 1 : 0;
+        speex_preprocess_ctl(preprocess_, SPEEX_PREPROCESS_SET_AGC, &agc);
+        if (echo_suppress) {
+            speex_preprocess_ctl(preprocess_, SPEEX_PREPROCESS_SET_ECHO_STATE, echo_);
+        }
+    }
+}
+
+AudioProcessing::~AudioProcessing() {
+    if (preprocess_ != nullptr) {
+        speex_preprocess_state_destroy(preprocess_);
+    }
+    if (echo_ != nullptr) {
+        speex_echo_state_destroy(echo_);
+    }
+}
+
+void AudioProcessing::processCapture(std::span<int16_t> frame) {
+    if (frame.size() != played_.size()) {
+        return;
+    }
+    if (!full_duplex_ && far_end_talking_) {
+        // Half duplex: the microphone is closed while the far end speaks.
+        std::fill(frame.begin(), frame.end(), int16_t{0});
+        return;
+    }
+    if (echo_ != nullptr) {
+        speex_echo_cancellation(echo_, frame.data(), played_.data(), cleaned_.data());
+        std::copy(cleaned_.begin(), cleaned_.end(), frame.begin());
+    }
+    if (preprocess_ != nullptr) {
+        speex_preprocess_run(preprocess_, frame.data());
+    }
+}
+
+void AudioProcessing::onPlayed(std::span<const int16_t> frame) {
+    if (frame.size() != played_.size()) {
+        return;
+    }
+    std::copy(frame.begin(), frame.end(), played_.begin());
+    far_end_talking_ = meanLevel(frame) > kTalkLevel;
+}
+
+}  // namespace orvane::mediaengine

@@ -1,0 +1,37 @@
+#pragma once
+// Processing of the microphone signal: echo cancellation against what the speaker played,
+// noise suppression and automatic gain (speexdsp), and the half-duplex gate.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "mediaengine/mediaengine.h"
+
+struct SpeexEchoState_;
+struct SpeexPreprocessState_;
+
+namespace orvane::mediaengine {
+
+class AudioProcessing final {
+  public:
+    AudioProcessing(const TSRealDuplexParams& params, int frame_samples, int sample_rate_hz);
+    ~AudioProcessing();
+    AudioProcessing(const AudioProcessing&) = delete;
+    AudioProcessing& operator=(const AudioProcessing&) = delete;
+
+    // Cleans one microphone frame in place.
+    void processCapture(std::span<int16_t> frame);
+    // Tells what the speaker played for the frame just processed.
+    void onPlayed(std::span<const int16_t> frame);
+
+  private:
+    const bool full_duplex_;
+    SpeexEchoState_* echo_ = nullptr;
+    SpeexPreprocessState_* preprocess_ = nullptr;
+    std::vector<int16_t> played_;
+    std::vector<int16_t> cleaned_;
+    bool far_end_talking_ = false;
+};
+
+}  // namespace orvane::mediaengine

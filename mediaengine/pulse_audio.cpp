@@ -1,0 +1,201 @@
+#include "mediaengine/pulse_audio.h"
+
+#include <pulse/pulseaudio.h>
+#include <pulse/simple.h>
+
+#include <chrono>
+#include <thread>
+
+namespace orvane::mediaengine {
+namespace {
+
+constexpr auto kServerTimeout = std::chrono::seconds(2);
+constexpr const char* kAppName = "Orvane";
+
+// A short-lived connection that answers queries synchronously, never blocking past a deadline.
+class PulseQuery final {
+  public:
+    PulseQuery() : loop_(pa_mainloop_new()) {
+        context_ = pa_context_new(pa_mainloop_get_api(loop_), kAppName);
+        if (context_ == nullptr ||
+            pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            return;
+        }
+        ready_ = runUntil([this] {
+                     const auto state = pa_context_get_state(context_);
+                     return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+                 }) &&
+                 pa_context_get_state(context_) == PA_CONTEXT_READY;
+    }
+    ~PulseQuery() {
+        if (context_ != nullptr) {
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+        pa_mainloop_free(loop_);
+    }
+    PulseQuery(const PulseQuery&) = delete;
+    PulseQuery& operator=(const PulseQuery&) = delete;
+
+    bool ready() const { return ready_; }
+    pa_context* context() const { return context_; }
+
+    // Runs the loop until the operation finishes; false on timeout.
+    bool finish(pa_operation* op) {
+        if (op == nullptr) {
+            return false;
+        }
+        const bool done =
+            runUntil([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
+        if (!done) {
+            pa_operation_cancel(op);
+        }
+        pa_operation_unref(op);
+        return done;
+    }
+
+  private:
+    template <typename Done>
+    bool runUntil(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + kServerTimeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            // Blocks in poll for at most 10 ms at a time.
+            pa_mainloop_prepare(loop_, 10000);
+            pa_mainloop_poll(loop_);
+            pa_mainloop_dispatch(loop_);
+        }
+        return true;
+    }
+
+    pa_mainloop* loop_;
+    pa_context* context_ = nullptr;
+    bool ready_ = false;
+};
+
+struct DeviceListing {
+    std::vector<AudioDeviceInfo> devices;
+    std::string default_sink;
+    std::string default_source;
+};
+
+void onSink(pa_context*, const pa_sink_info* info, int eol, void* data) {
+    if (eol != 0 || info == nullptr) {
+        return;
+    }
+    auto* listing = static_cast<DeviceListing*>(data);
+    listing->devices.push_back(
+        {info->name, info->description ? info->description : info->name, false, false});
+}
+
+void onSource(pa_context*, const pa_source_info* info, int eol, void* data) {
+    if (eol != 0 || info == nullptr || info->monitor_of_sink != PA_INVALID_INDEX) {
+        return;
+    }
+    auto* listing = static_cast<DeviceListing*>(data);
+    listing->devices.push_back(
+        {info->name, info->description ? info->description : info->name, true, false});
+}
+
+void onServer(pa_context*, const pa_server_info* info, void* data) {
+    auto* listing = static_cast<DeviceListing*>(data);
+    if (info != nullptr) {
+        listing->default_sink = info->default_sink_name ? info->default_sink_name : "";
+        listing->default_source = info->default_source_name ? info->default_source_name : "";
+    }
+}
+
+pa_sample_spec sampleSpec(const AudioFormat& format) {
+    return {PA_SAMPLE_S16LE, uint32_t(format.sample_rate_hz), 1};
+}
+
+class PulseCapture final : public AudioCapture {
+  public:
+    explicit PulseCapture(pa_simple* stream) : stream_(stream) {}
+    ~PulseCapture() override { pa_simple_free(stream_); }
+    bool read(std::span<int16_t> frame) override {
+        int err = 0;
+        return pa_simple_read(stream_, frame.data(), frame.size_bytes(), &err) == 0;
+    }
+
+  private:
+    pa_simple* stream_;
+};
+
+class PulsePlayback final : public AudioPlayback {
+  public:
+    explicit PulsePlayback(pa_simple* stream) : stream_(stream) {}
+    ~PulsePlayback() override {
+        int err = 0;
+        pa_simple_drain(stream_, &err);
+        pa_simple_free(stream_);
+    }
+    bool write(std::span<const int16_t> frame) override {
+        int err = 0;
+        return pa_simple_write(stream_, frame.data(), frame.size_bytes(), &err) == 0;
+    }
+
+  private:
+    pa_simple* stream_;
+};
+
+pa_simple* openStream(pa_stream_direction_t direction, const std::string& device,
+                      const AudioFormat& format, std::string* error) {
+    const pa_sample_spec spec = sampleSpec(format);
+    const uint32_t frame_bytes = uint32_t(format.frame_samples) * 2;
+    // Small buffers keep the added delay to a few frames.
+    pa_buffer_attr attr{};
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = frame_bytes * 6;
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = frame_bytes;
+    int err = 0;
+    pa_simple* stream = pa_simple_new(
+        nullptr, kAppName, direction, device.empty() ? nullptr : device.c_str(),
+        direction == PA_STREAM_RECORD ? "Microphone" : "Call", &spec, nullptr, &attr, &err);
+    if (stream == nullptr && error != nullptr) {
+        *error = pa_strerror(err);
+    }
+    return stream;
+}
+
+}  // namespace
+
+bool PulseAudioBackend::serverRunning() {
+    return PulseQuery().ready();
+}
+
+std::vector<AudioDeviceInfo> PulseAudioBackend::devices() {
+    PulseQuery query;
+    if (!query.ready()) {
+        return {};
+    }
+    DeviceListing listing;
+    query.finish(pa_context_get_server_info(query.context(), onServer, &listing));
+    query.finish(pa_context_get_sink_info_list(query.context(), onSink, &listing));
+    query.finish(pa_context_get_source_info_list(query.context(), onSource, &listing));
+    for (auto& device : listing.devices) {
+        device.is_default =
+            device.name == (device.is_input ? listing.default_source : listing.default_sink);
+    }
+    return listing.devices;
+}
+
+std::unique_ptr<AudioCapture> PulseAudioBackend::openCapture(const std::string& device,
+                                                             const AudioFormat& format,
+                                                             std::string* error) {
+    pa_simple* stream = openStream(PA_STREAM_RECORD, device, format, error);
+    return stream ? std::make_unique<PulseCapture>(stream) : nullptr;
+}
+
+std::unique_ptr<AudioPlayback> PulseAudioBackend::openPlayback(const std::string& device,
+                                                               const AudioFormat& format,
+                                                               std::string* error) {
+    pa_simple* stream = openStream(PA_STREAM_PLAYBACK, device, format, error);
+    return stream ? std::make_unique<PulsePlayback>(stream) : nullptr;
+}
+
+}  // namespace orvane::mediaengine
