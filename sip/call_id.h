@@ -6,11 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::sip {
+#include "sip/local_host.h"
 
-// The fixed host text written into Via, Contact and Call-ID hosts and, without NAT discovery,
-// into the SDP.
-inline constexpr char LOCAL_HOST_TEXT[] = "192.168.1.100";
+namespace orvane::sip {
 
 // A call's Call-ID: MD5 of the time in seconds, the dialled number, the user ID and the PIN,
 // concatenated without separators.

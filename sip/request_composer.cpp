@@ -1,6 +1,6 @@
 #include "sip/request_composer.h"
 
-#include "sip/call_id.h"
+#include "sip/local_host.h"
 #include "sip/osip_message.h"
 #include "sip/sip_templates.h"
 

@@ -1,6 +1,6 @@
 #include "sip/sip_message_builder.h"
 
-#include "sip/call_id.h"
+#include "sip/local_host.h"
 #include "sip/osip_message.h"
 
 namespace orvane::sip {

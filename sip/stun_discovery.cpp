@@ -170,7 +170,7 @@ void DiscoveryRun::SendUnanswered() {
     if (!test3_answered_) {
         Send(secondary_, server_, kTest3, kStunChangePort);
     }
-    if (test1_answered_ && !hairpin_) {
+    if (test1_answered_ && !hairpin_ && mapped_.address != 0) {
         Send(primary_, Endpoint(mapped_.address, mapped_.port), kTestHairpin, kStunChangeNone);
     }
 }

@@ -9,6 +9,8 @@
 #include <set>
 #include <thread>
 
+#include "sip/local_host.h"
+#include "sip/nat_finding.h"
 #include "sip/stun_discovery.h"
 #include "sip/stun_message.h"
 #include "sip/stun_server.h"
@@ -197,6 +199,38 @@ TEST(DiscoverTest, PortsThatCannotBeOpenedGiveFailure) {
     EXPECT_EQ(Discover("127.0.0.1", kDefaultStunPort, busy_port - 1).result, kNatFailure);
     EXPECT_EQ(Discover("127.0.0.1", kDefaultStunPort, 65535).result, kNatFailure);
     ::close(taken);
+}
+
+TEST(NatFindingTest, WithoutAnswerTheCallAnnouncesTheLocalHostText) {
+    FakeStunServer silent([](std::uint8_t, std::uint16_t, const std::uint8_t*) {
+        return std::vector<std::uint8_t>{};
+    });
+    const NatFinding finding = FindNat({true, silent.address(), kDefaultStunPort}, 0);
+    EXPECT_EQ(finding.nat_type, kNatTypeUnknown);
+    const RtpEndpoint rtp = AnnouncedRtpEndpoint(finding, 16000);
+    EXPECT_EQ(rtp.address, LOCAL_HOST_TEXT);
+    EXPECT_EQ(rtp.port, 16000);
+}
+
+TEST(NatFindingTest, SwitchedOffGivesNatTypeFiveWithoutSendingAnything) {
+    FakeStunServer server([](std::uint8_t, std::uint16_t from_port, const std::uint8_t* id) {
+        return BindingAnswer(id, INADDR_LOOPBACK, from_port);
+    });
+    const NatFinding finding = FindNat({false, server.address(), kDefaultStunPort}, 0);
+    EXPECT_EQ(finding.nat_type, kNatTypeUnknown);
+    EXPECT_TRUE(server.source_ports().empty());
+    EXPECT_EQ(AnnouncedRtpEndpoint(finding, 16002).address, LOCAL_HOST_TEXT);
+}
+
+TEST(NatFindingTest, AnsweredDiscoveryAnnouncesTheMappedAddress) {
+    FakeStunServer server([](std::uint8_t, std::uint16_t from_port, const std::uint8_t* id) {
+        return BindingAnswer(id, INADDR_LOOPBACK, from_port);
+    });
+    const NatFinding finding = FindNat({true, server.address(), kDefaultStunPort}, 0);
+    EXPECT_EQ(finding.nat_type, 0);
+    const RtpEndpoint rtp = AnnouncedRtpEndpoint(finding, 16000);
+    EXPECT_EQ(rtp.address, "127.0.0.1");
+    EXPECT_EQ(rtp.port, *server.source_ports().begin());
 }
 
 }  // namespace
