@@ -327,7 +327,7 @@ SIPLeg* CSIPEngine::FindRegistration(const std::string& callId) {
     return found == registrations_.end() ? nullptr : found->second.get();
 }
 
-void CSIPEngine::RemoveCall(const std::string& callId) {
+void CSIPEngine::RemoveCall(std::string callId) {
     if (SIPLeg* leg = FindCall(callId)) {
         StopMediaOf(*leg);
         calls_.erase(callId);

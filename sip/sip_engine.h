@@ -135,7 +135,7 @@ class CSIPEngine final {
     NatFinding DiscoverNat(int rtpPort);
     SIPLeg* FindCall(const std::string& callId);
     SIPLeg* FindRegistration(const std::string& callId);
-    void RemoveCall(const std::string& callId);
+    void RemoveCall(std::string callId);
     void StopMediaOf(SIPLeg& leg);
     std::string FirstRegisteredNumber() const;
     void RecreateVoiceLocked(const std::string& deviceName, bool openDevices);

@@ -60,16 +60,32 @@ class SippPeer final {
 
     int port() const { return port_; }
     std::filesystem::path logFile() const { return dir_.path() / "log.txt"; }
-    std::string output() const { return ReadFile(dir_.path() / "sipp.out") + ReadFile(dir_.path() / "errors.txt"); }
+    std::string output() const {
+        return ReadFile(dir_.path() / "errors.txt") + ReadFile(logFile()) +
+               ReadFile(dir_.path() / "messages.txt");
+    }
 
     // keys: -key NAME VALUE pairs. target: the phone's address for scenarios that call it.
-    bool Start(const std::string& scenario, const std::vector<std::pair<std::string, std::string>>& keys,
-               const std::string& target = {}, const std::string& service = kNumber) {
-        std::vector<std::string> argv = {"sipp", "-sf", Scenario(scenario), "-i", "127.0.0.1", "-p",
+    // substitutions: texts replaced in a copy of the scenario (SIPp checks status lines before
+    // any keyword is applied).
+    bool Start(const std::string& scenario,
+               const std::vector<std::pair<std::string, std::string>>& keys,
+               const std::string& target = {},
+               const std::vector<std::pair<std::string, std::string>>& substitutions = {}) {
+        std::string text = ReadFile(Scenario(scenario));
+        for (const auto& [from, to] : substitutions) {
+            for (std::size_t at = text.find(from); at != std::string::npos;
+                 at = text.find(from, at + to.size())) {
+                text.replace(at, from.size(), to);
+            }
+        }
+        const std::filesystem::path copy = dir_.path() / scenario;
+        orvane::test::writeFile(copy, text);
+        std::vector<std::string> argv = {"sipp", "-sf", copy.string(), "-i", "127.0.0.1", "-p",
                                          std::to_string(port_), "-m", "1", "-timeout", "30s",
                                          "-timeout_error", "-nostdin", "-trace_err", "-error_file",
                                          (dir_.path() / "errors.txt").string(), "-trace_logs",
-                                         "-log_file", logFile().string(), "-s", service};
+                                         "-log_file", logFile().string(), "-trace_msg", "-message_file", (dir_.path() / "messages.txt").string(), "-s", kNumber};
         for (const auto& [name, value] : keys) {
             argv.insert(argv.end(), {"-key", name, value});
         }

@@ -73,9 +73,7 @@ TEST_F(SippCallTest, FailureStatusEndsTheCallAndIsReported) {
                                                    {"503 Service Unavailable", 503}}) {
         SCOPED_TRACE(status);
         SippPeer sipp;
-        auto keys = Keys();
-        keys.emplace_back("status", status);
-        ASSERT_TRUE(sipp.Start("uas_failure.xml", keys));
+        ASSERT_TRUE(sipp.Start("uas_failure.xml", Keys(), {}, {{"__STATUS__", status}}));
         Phone phone(sipp.port());
         ASSERT_EQ(phone.client().Call(kNumber, 2, false), 0);
         EXPECT_TRUE(phone.WaitEvent(code)) << sipp.output();
@@ -107,17 +105,17 @@ TEST_F(SippCallTest, ProxyChallengesAreAnsweredWithTheRightDigestTwice) {
     // Each logged Proxy-Authorization checked against MD5 computed by another program.
     const std::string log = ReadFile(sipp.logFile());
     const std::regex header(
-        "AUTH Proxy-Authorization: Digest username=\"([^\"]*)\", realm=\"([^\"]*)\".*"
-        "uri=\"([^\"]*)\", nonce=\"([^\"]*)\", response=\"([^\"]*)\"");
+        "AUTH\\s*Digest username=\"([^\"]*)\", realm=\"([^\"]*)\", nonce=\"([^\"]*)\", "
+        "uri=\"([^\"]*)\", response=\"([^\"]*)\"");
     int checked = 0;
     for (std::sregex_iterator it(log.begin(), log.end(), header), end; it != end; ++it) {
         const auto& m = *it;
         EXPECT_EQ(m[1], kUser);
-        EXPECT_EQ(m[3].str(), "sip:" + kNumber + "@127.0.0.1:" + std::to_string(sipp.port()) +
+        EXPECT_EQ(m[4].str(), "sip:" + kNumber + "@127.0.0.1:" + std::to_string(sipp.port()) +
                                   ";user=phone");
         const std::string ha1 = ShellMd5(kUser + ":" + m[2].str() + ":" + kPin);
-        const std::string ha2 = ShellMd5("INVITE:" + m[3].str());
-        EXPECT_EQ(m[5].str(), ShellMd5(ha1 + ":" + m[4].str() + ":" + ha2));
+        const std::string ha2 = ShellMd5("INVITE:" + m[4].str());
+        EXPECT_EQ(m[5].str(), ShellMd5(ha1 + ":" + m[3].str() + ":" + ha2));
         ++checked;
     }
     EXPECT_EQ(checked, 2) << log;
@@ -152,9 +150,7 @@ TEST_F(SippCallTest, FarEndHangsUp) {
 TEST_F(SippCallTest, IncomingCallAnsweredPutOnHoldAndEndedByCaller) {
     SippPeer sipp;
     Phone phone(sipp.port());  // the phone sends everything to its proxy: SIPp is that proxy
-    auto keys = Keys();
-    keys.emplace_back("holdpause", "1000");
-    ASSERT_TRUE(sipp.Start("uac_answered_hold_bye.xml", keys,
+    ASSERT_TRUE(sipp.Start("uac_answered_hold_bye.xml", Keys(),
                            "127.0.0.1:" + std::to_string(phone.localPort())));
     ASSERT_TRUE(phone.WaitEvent(kEventIncomingCall)) << sipp.output();
     const CallerInfo caller = phone.client().GetCallerInfo();
