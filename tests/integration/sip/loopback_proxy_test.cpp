@@ -18,34 +18,56 @@ using namespace test_support;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string IncomingInvite(int phonePort, const std::string& callId, const std::string& sdpAddress) {
+std::string IncomingInvite(int phonePort, const std::string& callId,
+                           const std::string& sdpAddress) {
     const std::string sdp = "v=0\r\no=far 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 " + sdpAddress +
                             "\r\nt=0 0\r\nm=audio 40000 RTP/AVP 0 8 101\r\n"
                             "a=rtpmap:0 PCMU/8000\r\n";
     return "INVITE sip:" + kNumber + "@127.0.0.1:" + std::to_string(phonePort) +
            " SIP/2.0\r\n"
-           "Via: SIP/2.0/UDP 127.0.0.1:5999;branch=z9hG4bK" + callId + "\r\n"
-           "From: \"Bob\" <sip:5550000@127.0.0.1>;tag=far" + callId + "\r\n"
-           "To: <sip:" + kNumber + "@127.0.0.1>\r\n"
-           "Call-ID: " + callId + "@127.0.0.1\r\n"
+           "Via: SIP/2.0/UDP 127.0.0.1:5999;branch=z9hG4bK" +
+           callId +
+           "\r\n"
+           "From: \"Bob\" <sip:5550000@127.0.0.1>;tag=far" +
+           callId +
+           "\r\n"
+           "To: <sip:" +
+           kNumber +
+           "@127.0.0.1>\r\n"
+           "Call-ID: " +
+           callId +
+           "@127.0.0.1\r\n"
            "CSeq: 1 INVITE\r\n"
            "Contact: <sip:5550000@127.0.0.1:5999>\r\n"
            "Content-Type: application/sdp\r\n"
-           "Content-Length: " + std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
+           "Content-Length: " +
+           std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
 }
 
 std::string Request(const std::string& method, const std::string& callId) {
-    return method + " sip:" + kNumber + "@127.0.0.1 SIP/2.0\r\n"
-           "Via: SIP/2.0/UDP 127.0.0.1:5999;branch=z9hG4bK" + method + callId + "\r\n"
-           "From: <sip:5550000@127.0.0.1>;tag=far" + callId + "\r\n"
-           "To: <sip:" + kNumber + "@127.0.0.1>\r\n"
-           "Call-ID: " + callId + "@127.0.0.1\r\n"
-           "CSeq: 7 " + method + "\r\n"
+    return method + " sip:" + kNumber +
+           "@127.0.0.1 SIP/2.0\r\n"
+           "Via: SIP/2.0/UDP 127.0.0.1:5999;branch=z9hG4bK" +
+           method + callId +
+           "\r\n"
+           "From: <sip:5550000@127.0.0.1>;tag=far" +
+           callId +
+           "\r\n"
+           "To: <sip:" +
+           kNumber +
+           "@127.0.0.1>\r\n"
+           "Call-ID: " +
+           callId +
+           "@127.0.0.1\r\n"
+           "CSeq: 7 " +
+           method +
+           "\r\n"
            "Max-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
 }
 
 std::string StatusOf(const std::string& message) {
-    return message.starts_with("SIP/2.0 ") ? message.substr(8, 3) : message.substr(0, message.find(' '));
+    return message.starts_with("SIP/2.0 ") ? message.substr(8, 3)
+                                           : message.substr(0, message.find(' '));
 }
 
 // Every datagram the phone sends within the time, with its arrival time.
@@ -54,8 +76,8 @@ std::vector<std::pair<Clock::time_point, std::string>> Collect(
     std::vector<std::pair<Clock::time_point, std::string>> got;
     const auto end = Clock::now() + within;
     while (Clock::now() < end) {
-        if (auto message = proxy.Receive(std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - Clock::now()))) {
+        if (auto message = proxy.Receive(
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()))) {
             if (!message->empty()) {  // keep-alives are empty
                 got.emplace_back(Clock::now(), *message);
             }
@@ -144,10 +166,10 @@ TEST(LoopbackProxyTest, TestCallReportsTheFirstTrying) {
     ASSERT_EQ(phone.client().Call(kTestCallNumber, 2, true), 0);
     const auto invite = proxy.Receive(2s);
     ASSERT_TRUE(invite && invite->starts_with("INVITE sip:12345678901@"));
-    std::string trying = "SIP/2.0 100 Trying\r\n" +
-                         invite->substr(invite->find("Via:"), invite->find("Contact:") -
-                                                                   invite->find("Via:")) +
-                         "Content-Length: 0\r\n\r\n";
+    std::string trying =
+        "SIP/2.0 100 Trying\r\n" +
+        invite->substr(invite->find("Via:"), invite->find("Contact:") - invite->find("Via:")) +
+        "Content-Length: 0\r\n\r\n";
     proxy.SendTo(phone.localPort(), trying);
     EXPECT_TRUE(phone.WaitFor(WM_SIP_TEST_RESULT, 1));
     EXPECT_FALSE(phone.Posted(WM_SIP_EVENT, kEventConnecting));

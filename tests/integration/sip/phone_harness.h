@@ -81,11 +81,30 @@ class SippPeer final {
         }
         const std::filesystem::path copy = dir_.path() / scenario;
         orvane::test::writeFile(copy, text);
-        std::vector<std::string> argv = {"sipp", "-sf", copy.string(), "-i", "127.0.0.1", "-p",
-                                         std::to_string(port_), "-m", "1", "-timeout", "30s",
-                                         "-timeout_error", "-nostdin", "-trace_err", "-error_file",
-                                         (dir_.path() / "errors.txt").string(), "-trace_logs",
-                                         "-log_file", logFile().string(), "-trace_msg", "-message_file", (dir_.path() / "messages.txt").string(), "-s", kNumber};
+        std::vector<std::string> argv = {"sipp",
+                                         "-sf",
+                                         copy.string(),
+                                         "-i",
+                                         "127.0.0.1",
+                                         "-p",
+                                         std::to_string(port_),
+                                         "-m",
+                                         "1",
+                                         "-timeout",
+                                         "30s",
+                                         "-timeout_error",
+                                         "-nostdin",
+                                         "-trace_err",
+                                         "-error_file",
+                                         (dir_.path() / "errors.txt").string(),
+                                         "-trace_logs",
+                                         "-log_file",
+                                         logFile().string(),
+                                         "-trace_msg",
+                                         "-message_file",
+                                         (dir_.path() / "messages.txt").string(),
+                                         "-s",
+                                         kNumber};
         for (const auto& [name, value] : keys) {
             argv.insert(argv.end(), {"-key", name, value});
         }
@@ -122,8 +141,8 @@ class Phone final {
         TS_SetAudioBackend("null");
         options.controlSocket = false;
         localPort_ = FreeUdpPort();
-        client_ = std::make_unique<CSIPClient>(static_cast<uint16_t>(localPort_), &window_,
-                                               boxes_, std::move(options));
+        client_ = std::make_unique<CSIPClient>(static_cast<uint16_t>(localPort_), &window_, boxes_,
+                                               std::move(options));
         EngineConfig config;
         config.proxyHost = "127.0.0.1";
         config.proxyPort = proxyPort;

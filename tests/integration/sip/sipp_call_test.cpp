@@ -68,9 +68,8 @@ TEST_F(SippCallTest, EarlyMediaStartsOnSessionProgress) {
 }
 
 TEST_F(SippCallTest, FailureStatusEndsTheCallAndIsReported) {
-    for (const auto& [status, code] :
-         std::vector<std::pair<std::string, long>>{{"486 Busy Here", 486},
-                                                   {"503 Service Unavailable", 503}}) {
+    for (const auto& [status, code] : std::vector<std::pair<std::string, long>>{
+             {"486 Busy Here", 486}, {"503 Service Unavailable", 503}}) {
         SCOPED_TRACE(status);
         SippPeer sipp;
         ASSERT_TRUE(sipp.Start("uas_failure.xml", Keys(), {}, {{"__STATUS__", status}}));
@@ -111,8 +110,8 @@ TEST_F(SippCallTest, ProxyChallengesAreAnsweredWithTheRightDigestTwice) {
     for (std::sregex_iterator it(log.begin(), log.end(), header), end; it != end; ++it) {
         const auto& m = *it;
         EXPECT_EQ(m[1], kUser);
-        EXPECT_EQ(m[4].str(), "sip:" + kNumber + "@127.0.0.1:" + std::to_string(sipp.port()) +
-                                  ";user=phone");
+        EXPECT_EQ(m[4].str(),
+                  "sip:" + kNumber + "@127.0.0.1:" + std::to_string(sipp.port()) + ";user=phone");
         const std::string ha1 = ShellMd5(kUser + ":" + m[2].str() + ":" + kPin);
         const std::string ha2 = ShellMd5("INVITE:" + m[4].str());
         EXPECT_EQ(m[5].str(), ShellMd5(ha1 + ":" + m[3].str() + ":" + ha2));
@@ -173,8 +172,8 @@ TEST_F(SippCallTest, IncomingCallAnsweredPutOnHoldAndEndedByCaller) {
 TEST_F(SippCallTest, IncomingCallRejectedWithBusyHere) {
     SippPeer sipp;
     Phone phone(sipp.port());
-    ASSERT_TRUE(sipp.Start("uac_rejected.xml", Keys(),
-                           "127.0.0.1:" + std::to_string(phone.localPort())));
+    ASSERT_TRUE(
+        sipp.Start("uac_rejected.xml", Keys(), "127.0.0.1:" + std::to_string(phone.localPort())));
     ASSERT_TRUE(phone.WaitEvent(kEventIncomingCall)) << sipp.output();
     phone.client().Reject();
     EXPECT_TRUE(phone.WaitEvent(kEventCallOver));
