@@ -198,6 +198,14 @@ void CSIPEngine::RunCommand(const ActionItem& command) {
     }
 }
 
+void CSIPEngine::RunPendingWorkNow() {
+    if (worker_.joinable()) {
+        return;
+    }
+    while (RunCycle()) {
+    }
+}
+
 void CSIPEngine::HandleDatagramNow(const ActionItem& datagram) {
     std::lock_guard guard(mutex_);
     HandleDatagram(datagram);

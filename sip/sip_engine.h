@@ -99,6 +99,9 @@ class CSIPEngine final {
 
     // Handles one received datagram now, as the worker would (fuzzing and tests).
     void HandleDatagramNow(const ActionItem& datagram);
+    // Runs queued commands, datagrams and ready timers until none is left; only while the
+    // worker is not started (fuzzing and tests).
+    void RunPendingWorkNow();
 
     CallerInfo GetCallerInfo() const;
     std::string FetchControlText();
