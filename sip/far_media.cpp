@@ -39,7 +39,9 @@ std::optional<FarMedia> ReadFarMedia(osip_message_t* message) {
         return std::nullopt;
     }
     std::unique_ptr<sdp_message_t, SdpDeleter> sdp(raw);
-    if (sdp_message_parse(sdp.get(), body->body) != 0) {
+    // The library's body is not always terminated: parse a terminated copy of its bytes.
+    const std::string text(body->body, body->length);
+    if (sdp_message_parse(sdp.get(), text.c_str()) != 0) {
         return std::nullopt;
     }
     FarMedia media;

@@ -389,3 +389,48 @@ TEST_F(KamailioCallTest, TwoPhonesRegisterCallWithAudioBothWaysAndUnregister) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two consoles that are each other's proxy: the caller hears its own tone back from the echo
+// line.
+TEST(ConsoleEchoLine, CallerHearsItsOwnToneBack) {
+    orvane::test::TempDir dir;
+    const fs::path tone = dir.path() / "tone.wav";
+    const fs::path heard = dir.path() / "heard.wav";
+    WriteToneWav(tone, 700);
+    const int sipCaller = FreePort();
+    const int sipEcho = FreePort();
+    const auto args = [](int local, int proxy) {
+        const int rtp = orvane::test::freeRtpPort();
+        return std::vector<std::string>{
+            "--proxy",      "127.0.0.1:" + std::to_string(proxy),
+            "--local-port", std::to_string(local),
+            "--rtp-ports",  std::to_string(rtp) + "-" + std::to_string(rtp + 100),
+            "--stun",       "off",
+            "--codec",      "pcmu"};
+    };
+    auto callerArgs = args(sipCaller, sipEcho);
+    callerArgs.insert(callerArgs.end(),
+                      {"--audio", "file:" + tone.string() + "," + heard.string()});
+    auto echoArgs = args(sipEcho, sipCaller);
+    echoArgs.push_back("--echo");
+    fs::create_directories(dir.path() / "a");
+    fs::create_directories(dir.path() / "b");
+    ConsoleProcess caller(callerArgs, dir.path() / "a");
+    ConsoleProcess echo(echoArgs, dir.path() / "b");
+    ASSERT_TRUE(caller.Command("start 1001 secret")) << caller.Output();
+    ASSERT_TRUE(echo.Command("start 1002 hidden")) << echo.Output();
+    ASSERT_TRUE(caller.Command("call 4990002"));
+    ASSERT_TRUE(caller.WaitLine("WM_SIP_EVENT 200")) << caller.Output() << echo.Output();
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(caller.Command("hangup"));
+    EXPECT_TRUE(echo.WaitLine("WM_SIP_EVENT 2005")) << echo.Output();
+    EXPECT_EQ(caller.Finish(), 0);
+    EXPECT_EQ(echo.Finish(), 0);
+    const auto samples = ReadWavSamples(heard);
+    ASSERT_GT(samples.size(), 8000u);
+    EXPECT_GT(orvane::test::toneAmplitude(samples, 700, 8000), 500) << samples.size();
+}
+
+}  // namespace
