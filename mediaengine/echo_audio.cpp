@@ -8,9 +8,11 @@
 
 namespace orvane::mediaengine {
 
-// What the speaker heard and the microphone has not yet said again; at most one second.
+// What the speaker heard and the microphone has not yet said again. The echo comes back one
+// second late: longer than any echo canceller's tail, so the line's own canceller does not take
+// it for acoustic echo and remove it.
 struct EchoAudioBackend::Loop {
-    static constexpr std::size_t kMaxSamples = 48000;
+    static constexpr std::size_t kMaxSamples = 96000;
     std::mutex mutex;  // capture and playback run on different media threads
     std::deque<int16_t> samples;
 };
@@ -21,14 +23,16 @@ class EchoCapture final : public AudioCapture {
   public:
     EchoCapture(std::shared_ptr<EchoAudioBackend::Loop> loop, const AudioFormat& format)
         : loop_(std::move(loop)),
+          delay_(static_cast<std::size_t>(format.sample_rate_hz)),
           clock_(std::chrono::nanoseconds(1000000000LL * format.frame_samples /
                                           format.sample_rate_hz)) {}
 
     bool read(std::span<int16_t> frame) override {
         clock_.waitNext();
         std::lock_guard guard(loop_->mutex);
+        const bool delayed = loop_->samples.size() >= delay_ + frame.size();
         for (auto& sample : frame) {
-            if (loop_->samples.empty()) {
+            if (!delayed) {
                 sample = 0;
             } else {
                 sample = loop_->samples.front();
@@ -40,6 +44,7 @@ class EchoCapture final : public AudioCapture {
 
   private:
     std::shared_ptr<EchoAudioBackend::Loop> loop_;
+    const std::size_t delay_;
     FrameClock clock_;
 };
 

@@ -388,42 +388,28 @@ TEST_F(KamailioCallTest, TwoPhonesRegisterCallWithAudioBothWaysAndUnregister) {
               5 * orvane::test::toneAmplitude(heardByB, 1000, 8000));
 }
 
-}  // namespace
-
-namespace {
-
-// Two consoles that are each other's proxy: the caller hears its own tone back from the echo
-// line.
-TEST(ConsoleEchoLine, CallerHearsItsOwnToneBack) {
-    orvane::test::TempDir dir;
-    const fs::path tone = dir.path() / "tone.wav";
-    const fs::path heard = dir.path() / "heard.wav";
+// The console's echo line (--echo) answers and says back what it hears: the caller hears its
+// own tone, one second late.
+TEST_F(KamailioCallTest, EchoLineSendsTheCallersToneBack) {
+    const fs::path tone = dir_.path() / "tone.wav";
+    const fs::path heard = dir_.path() / "heard.wav";
     WriteToneWav(tone, 700);
-    const int sipCaller = FreePort();
-    const int sipEcho = FreePort();
-    const auto args = [](int local, int proxy) {
-        const int rtp = orvane::test::freeRtpPort();
-        return std::vector<std::string>{
-            "--proxy",      "127.0.0.1:" + std::to_string(proxy),
-            "--local-port", std::to_string(local),
-            "--rtp-ports",  std::to_string(rtp) + "-" + std::to_string(rtp + 100),
-            "--stun",       "off",
-            "--codec",      "pcmu"};
-    };
-    auto callerArgs = args(sipCaller, sipEcho);
-    callerArgs.insert(callerArgs.end(),
-                      {"--audio", "file:" + tone.string() + "," + heard.string()});
-    auto echoArgs = args(sipEcho, sipCaller);
+    fs::create_directories(dir_.path() / "homeA");
+    fs::create_directories(dir_.path() / "homeB");
+    ConsoleProcess caller(PhoneArgs(FreePort(), orvane::test::freeRtpPort(), tone, heard),
+                          dir_.path() / "homeA");
+    auto echoArgs = PhoneArgs(FreePort(), orvane::test::freeRtpPort(), tone, heard);
+    echoArgs.resize(echoArgs.size() - 2);  // --echo brings its own audio
     echoArgs.push_back("--echo");
-    fs::create_directories(dir.path() / "a");
-    fs::create_directories(dir.path() / "b");
-    ConsoleProcess caller(callerArgs, dir.path() / "a");
-    ConsoleProcess echo(echoArgs, dir.path() / "b");
+    ConsoleProcess echo(echoArgs, dir_.path() / "homeB");
     ASSERT_TRUE(caller.Command("start 1001 secret")) << caller.Output();
     ASSERT_TRUE(echo.Command("start 1002 hidden")) << echo.Output();
+    ASSERT_TRUE(echo.Command("register 4990002"));
+    ASSERT_TRUE(WaitBindings(
+        [](const std::string& dump) { return dump.find("4990002") != std::string::npos; }));
     ASSERT_TRUE(caller.Command("call 4990002"));
     ASSERT_TRUE(caller.WaitLine("WM_SIP_EVENT 200")) << caller.Output() << echo.Output();
-    std::this_thread::sleep_for(3s);
+    std::this_thread::sleep_for(3500ms);
     EXPECT_TRUE(caller.Command("hangup"));
     EXPECT_TRUE(echo.WaitLine("WM_SIP_EVENT 2005")) << echo.Output();
     EXPECT_EQ(caller.Finish(), 0);
@@ -434,3 +420,4 @@ TEST(ConsoleEchoLine, CallerHearsItsOwnToneBack) {
 }
 
 }  // namespace
+
