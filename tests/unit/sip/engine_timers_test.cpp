@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/message_box.h"
+#include "sip/sip_client.h"
 #include "sip/sip_engine.h"
 #include "sip/window_messages.h"
 #include "support/loopback_udp.h"
@@ -172,6 +173,43 @@ TEST_F(EngineTimersTest, OkBeforeAnyProvisionalAnswerIsAcknowledgedButDoesNotCon
         EXPECT_FALSE(message.msg == WM_SIP_EVENT && message.wParam == kEventConnected);
     }
     EXPECT_TRUE(engine_->CallInProgress());
+}
+
+TEST_F(EngineTimersTest, ControlDatagramIsKeptForTheWindowAndFetchedOnce) {
+    ActionItem control;
+    control.type = kActionControlDatagram;
+    control.textA = "4930123456";
+    engine_->HandleDatagramNow(control);
+    ActionItem sipSocketText;  // the same text from the SIP socket is dropped
+    sipSocketText.type = kActionReceivedDatagram;
+    sipSocketText.textA = "4930999999";
+    engine_->HandleDatagramNow(sipSocketText);
+    int posted = 0;
+    for (const auto& message : window_.messages()) {
+        posted += message.msg == WM_SIP_CONTROL_DATAGRAM ? 1 : 0;
+    }
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(engine_->FetchControlText(), "4930123456");
+    EXPECT_EQ(engine_->FetchControlText(), "");
+}
+
+TEST(SipClientTest, BusySipPortIsReportedAndCallsNeedCredentials) {
+    platform::RecordingTarget window;
+    platform::RecordingMessageBox boxes;
+    auto busy = MakeSipSocket(0, boxes);
+    ASSERT_EQ(busy->Open(), 0);
+    ClientOptions options;
+    options.controlSocket = false;
+    CSIPClient client(busy->LocalPort(), &window, boxes, options);
+    EXPECT_TRUE(window.waitFor(WM_SIP_SOCKET_FAILED, 0ms));
+    EXPECT_EQ(client.Call("4990002", 2, false), 4);  // not started: no user ID or PIN
+    EXPECT_EQ(client.Start("", "secret", EngineConfig{}), 2);
+    // An operator test by an account that is not one of the two admitted ones is refused.
+    EXPECT_EQ(client.Call("4990002", 2, false, true), 1);
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().text, "The user is not a valid NOC Test user. Call Aborted");
+    EXPECT_TRUE(window.waitFor(WM_SIP_EVENT, 0ms));
+    busy->Destroy();
 }
 
 }  // namespace
