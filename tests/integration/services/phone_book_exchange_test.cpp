@@ -14,15 +14,16 @@ constexpr const char* kTrans = "01022026101010123";
 
 std::string Answer(const std::string& request, const std::string& error,
                    const std::string& extra = {}, const std::string& trans = "{TransID}") {
-    return "<Send><TransID>" + trans + "</TransID><RequestID>" + request +
-           "</RequestID><ErrorID>" + error + "</ErrorID>" + extra + "</Send>";
+    return "<Send><TransID>" + trans + "</TransID><RequestID>" + request + "</RequestID><ErrorID>" +
+           error + "</ErrorID>" + extra + "</Send>";
 }
 
 std::string Record(const std::string& id, const std::string& name, const std::string& number,
                    const std::string& item) {
     return "<ReturnRS><ItemID>" + item + "</ItemID><FIRST_NAME><![CDATA[" + name +
            "]]></FIRST_NAME><LAST_NAME></LAST_NAME><CONTACT_ID>" + id +
-           "</CONTACT_ID><PhoneNumber>" + number + "</PhoneNumber><PhoneType>5</PhoneType>"
+           "</CONTACT_ID><PhoneNumber>" + number +
+           "</PhoneNumber><PhoneType>5</PhoneType>"
            "</ReturnRS>";
 }
 
@@ -120,8 +121,8 @@ TEST_F(PhoneBookExchangeTest, InsertWithoutAnswerShowsBothFailures) {
     provider.setAnswer("/api", {500, ""});
     book->InsertContact("Ann", "555");
     Complete(WM_CONTACT_ADD_RESPONSE, &CPhoneBookService::OnInsertResponse);
-    EXPECT_EQ(view.messages, (std::vector<std::string>{"PHBOOK_INTERNET_FAILED",
-                                                       "INSERT_CONTACT_TECH_PROBLEM"}));
+    EXPECT_EQ(view.messages,
+              (std::vector<std::string>{"PHBOOK_INTERNET_FAILED", "INSERT_CONTACT_TECH_PROBLEM"}));
 }
 
 TEST_F(PhoneBookExchangeTest, RetrieveJoinsRecordsOfOneContactAndSkipsIdZero) {
@@ -188,8 +189,8 @@ TEST_F(PhoneBookExchangeTest, NameOnlyUpdateSendsOne616CheckedAsReturn0) {
         return;
     }
     Retrieve(Record("12", "Ann", "111", "7"));
-    provider.setAnswer("/api", {200, "<DataSet><Return_0>" + Answer("616", "0") +
-                                         "</Return_0></DataSet>"});
+    provider.setAnswer("/api",
+                       {200, "<DataSet><Return_0>" + Answer("616", "0") + "</Return_0></DataSet>"});
     book->UpdateContact(book->Contacts().at(12), "Anna", "111");
     Complete(WM_CONTACT_UPDATE_RESPONSE, &CPhoneBookService::OnUpdateResponse);
     EXPECT_EQ(provider.requests().at(1).body,
@@ -203,9 +204,9 @@ TEST_F(PhoneBookExchangeTest, UpdateAppliesOnlyThePartsThatSucceeded) {
         return;
     }
     Retrieve(Record("12", "Ann", "111", "7"));
-    provider.setAnswer("/api", {200, "<DataSet><Return_0>" + Answer("620", "0") +
-                                         "</Return_0><Return_1>" + Answer("616", "-616001") +
-                                         "</Return_1></DataSet>"});
+    provider.setAnswer("/api",
+                       {200, "<DataSet><Return_0>" + Answer("620", "0") + "</Return_0><Return_1>" +
+                                 Answer("616", "-616001") + "</Return_1></DataSet>"});
     book->UpdateContact(book->Contacts().at(12), "Anna", "222");
     Complete(WM_CONTACT_UPDATE_RESPONSE, &CPhoneBookService::OnUpdateResponse);
     EXPECT_EQ(provider.requests().at(1).body,

@@ -89,8 +89,9 @@ class UpgradeOfferTest : public ::testing::Test {
 
 TEST_F(UpgradeOfferTest, OptionalOfferWritesHandOverAndStartsTheProgramOnYes) {
     EXPECT_EQ(Apply("1", "a;b;c;d;e;news"), kUpgradeClose);
-    EXPECT_EQ(HandOver(), "\xEF\xBB\xBF"
-                          "a b c  e news\nUpgrade\nDownloading…\nCancel\n");
+    EXPECT_EQ(HandOver(),
+              "\xEF\xBB\xBF"
+              "a b c  e news\nUpgrade\nDownloading…\nCancel\n");
     EXPECT_TRUE(view.offeredNo);
     EXPECT_EQ(view.whatsNew, "news");
     ASSERT_EQ(runner.starts.size(), 1u);
@@ -114,8 +115,8 @@ TEST_F(UpgradeOfferTest, ResultCodes) {
         int dialogs;
     };
     const Case cases[] = {
-        {std::nullopt, "a", 1, 2, 0},  {"0", "a", 1, 2, 0},    {"1", std::nullopt, 1, 2, 0},
-        {"1", "a;b", 100, 2, 1},       {"2", "a;b", 100, 101, 1}, {"7", "a;b", 100, 101, 1},
+        {std::nullopt, "a", 1, 2, 0}, {"0", "a", 1, 2, 0},       {"1", std::nullopt, 1, 2, 0},
+        {"1", "a;b", 100, 2, 1},      {"2", "a;b", 100, 101, 1}, {"7", "a;b", 100, 101, 1},
         {"1", "a;b", 5, 5, 1},
     };
     for (const Case& c : cases) {
@@ -144,8 +145,8 @@ TEST(AccountPages, AddressCarriesProtectedCredentials) {
               "uid=u1;pin=99;dialerid=D7;urlid=40");
 
     test::RecordingBrowserView browser;
-    OpenAccountPage(browser, {"u1", "99", "D7"}, "https://mc/x.asp", kTextMessagesPage, "Msgs",
-                    500, 400);
+    OpenAccountPage(browser, {"u1", "99", "D7"}, "https://mc/x.asp", kTextMessagesPage, "Msgs", 500,
+                    400);
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_EQ(browser.opened[0].title, "Msgs");
     EXPECT_EQ(browser.opened[0].placement.width, 500);

@@ -36,11 +36,12 @@ TEST(PhoneBookRequest, PhoneAndRetrieveParametersInOrder) {
                         "<CONTACT_PHONE_LIST_ID>9</CONTACT_PHONE_LIST_ID><PHONE_TYPE>5</PHONE_TYPE>"
                         "<PHONE_NUMBER>555</PHONE_NUMBER><IS_PRIMARY>1</IS_PRIMARY></Parameters>"),
               std::string::npos);
-    EXPECT_NE(RetrieveEnvelope(kIdentity, "T").find(
-                  "<RequestID>630</RequestID><AgentID>ag</AgentID></Main><Parameters>"
+    EXPECT_NE(
+        RetrieveEnvelope(kIdentity, "T")
+            .find("<RequestID>630</RequestID><AgentID>ag</AgentID></Main><Parameters>"
                   "<UserID>u7</UserID><AgentID>ag</AgentID><UIDType>1</UIDType><LangID>29</LangID>"
                   "<ItemType>1</ItemType><DeviceVersionID>325</DeviceVersionID></Parameters>"),
-              std::string::npos);
+        std::string::npos);
 }
 
 TEST(PhoneBookRequest, NameCannotBreakOutOfItsCData) {
@@ -115,8 +116,9 @@ TEST(PhoneBookResponse, ReturnSectionsAreCountedFromZero) {
 std::string Record(const std::string& id, const std::string& first, const std::string& number,
                    const std::string& item = "1") {
     return "<ReturnRS><ItemID>" + item + "</ItemID><FIRST_NAME>" + first +
-           "</FIRST_NAME><LAST_NAME></LAST_NAME><CONTACT_ID>" + id +
-           "</CONTACT_ID><PhoneNumber>" + number + "</PhoneNumber><PhoneType>5</PhoneType>"
+           "</FIRST_NAME><LAST_NAME></LAST_NAME><CONTACT_ID>" + id + "</CONTACT_ID><PhoneNumber>" +
+           number +
+           "</PhoneNumber><PhoneType>5</PhoneType>"
            "</ReturnRS>";
 }
 
