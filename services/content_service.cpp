@@ -92,6 +92,9 @@ void CContentService::OnContentNotification(const std::string& text) {
 void CContentService::OnContentListResponse() {
     const std::filesystem::path file = c_.workFolder / kContentListFile;
     ResponseFileGuard remove(file);
+    if (c_.transfer.Status() != kTransferSucceeded) {
+        return;
+    }
     const auto answer = ReadWholeFile(file);
     if (!answer) {
         return;
@@ -124,21 +127,30 @@ void CContentService::OnContentListResponse() {
 
 void CContentService::OnContentDownloaded() {
     std::error_code error;
-    if (pendingDownload_.empty() || !std::filesystem::is_regular_file(pendingDownload_, error)) {
-        return;  // the download failed: the notification stays as it was
+    if (pendingDownload_.empty()) {
+        return;
+    }
+    if (c_.transfer.Status() != kTransferSucceeded ||
+        !std::filesystem::is_regular_file(pendingDownload_, error)) {
+        // The download failed: no message, the notification stays as it was.
+        std::filesystem::remove(pendingDownload_, error);
+        pendingDownload_.clear();
+        return;
     }
     const std::filesystem::path folder = pendingDownload_.parent_path();
     const std::string name = pendingDownload_.filename().string();
     const std::filesystem::path kept = folder / ReplaceExtension(name, "dat");
     const std::filesystem::path tone = folder / ReplaceExtension(name, "wav");
     std::vector<std::string> argv = ConverterArguments(c_.converter, folder, name);
-    if (EndsWithNoCase(name, "wav")) {
-        // The converter must not write over the file it reads: keep the download first.
+    // The converter must not write over the file it reads: a tone that already ends in "wav"
+    // is kept under its final name first.
+    const bool kept_first = EndsWithNoCase(name, "wav");
+    if (kept_first) {
         std::filesystem::rename(pendingDownload_, kept, error);
         argv[2] = kept.string();
     }
     c_.runner.Run(argv, c_.converterTimeout, [this] { c_.view.KeepResponsive(); });
-    if (std::filesystem::exists(pendingDownload_, error) && pendingDownload_ != kept) {
+    if (!kept_first) {
         std::filesystem::rename(pendingDownload_, kept, error);
     }
     pendingDownload_.clear();
@@ -240,8 +252,13 @@ void CContentService::StartNextFile() {
 
 void CContentService::OnFileDownloaded() {
     std::error_code error;
-    if (fileRunning_ && std::filesystem::is_regular_file(runningFile_, error)) {
-        c_.ringTones.AppendRingTone(runningFile_.string());
+    if (fileRunning_) {
+        if (c_.transfer.Status() == kTransferSucceeded &&
+            std::filesystem::is_regular_file(runningFile_, error)) {
+            c_.ringTones.AppendRingTone(runningFile_.string());
+        } else {
+            std::filesystem::remove(runningFile_, error);
+        }
     }
     StartNextFile();
 }

@@ -45,7 +45,8 @@ void CPhoneBookService::Ready() {
 std::optional<std::string> CPhoneBookService::LoadAnswer(const char* file, bool insert_step) {
     const std::filesystem::path path = c_.responseFolder / file;
     ResponseFileGuard remove(path);
-    auto answer = LoadResponse(path);
+    // A failed transfer may leave a partial file: it counts as no answer.
+    auto answer = c_.transfer.Status() == kTransferSucceeded ? LoadResponse(path) : std::nullopt;
     if (!answer) {
         ShowError("PHBOOK_INTERNET_FAILED");
         if (insert_step) {

@@ -209,6 +209,18 @@ TEST_F(ContentExchangeTest, RecordWithResult3ShowsLocationErrorAndDownloadsNothi
     EXPECT_TRUE(store.tones.empty());
 }
 
+TEST_F(ContentExchangeTest, FailedDownloadLeavesNoFileAndNoTone) {
+    provider.setAnswer(
+        "/api#123",
+        {200, "a\tb\tc\t0\t" + provider.url("/tones/gone.wav") + "\tgone.wav\n", 0, true});
+    Download();
+    EXPECT_EQ(provider.requests().size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(UserFolder() / "gone.wav"));
+    EXPECT_FALSE(std::filesystem::exists(UserFolder() / "gone.dat"));
+    EXPECT_TRUE(store.tones.empty());
+    EXPECT_EQ(view.notifications.size(), 1u);  // only "downloading"
+}
+
 TEST_F(ContentExchangeTest, FileNameWithAFolderPartIsRefused) {
     provider.setAnswer("/api#123",
                        {200, "a\tb\tc\t0\t" + provider.url("/x") + "\t../../evil.wav\n", 0, true});

@@ -118,7 +118,9 @@ TEST_F(PhoneBookExchangeTest, InsertWithoutAnswerShowsBothFailures) {
     if (!book) {
         return;
     }
-    provider.setAnswer("/api", {500, ""});
+    // Nothing listens on port 1: the exchange fails and leaves no answer file.
+    book = std::make_unique<CPhoneBookService>(CPhoneBookService::Context{
+        identity, "http://127.0.0.1:1/api", *transfer, &window, view, dir.path()});
     book->InsertContact("Ann", "555");
     Complete(WM_CONTACT_ADD_RESPONSE, &CPhoneBookService::OnInsertResponse);
     EXPECT_EQ(view.messages,

@@ -48,9 +48,11 @@ TEST(PhoneBookRequest, NameCannotBreakOutOfItsCData) {
     const std::string name = "Eve]]></FIRST_NAME><MODE>3</MODE><![CDATA[";
     const std::string text = ContactEnvelope(kIdentity, "T", ContactMode::kInsert, {}, name);
     EXPECT_EQ(ReadElement(text, "MODE", 100), "1");
-    const auto first = ReadElement(text, "FIRST_NAME", 1000);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(PlainValue(*first), name);
+    // An XML reader sees the whole name as the element's text.
+    const size_t start = text.find("<FIRST_NAME>") + 12;
+    const size_t end = text.find("</FIRST_NAME><LAST_NAME>");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(PlainValue(std::string_view(text).substr(start, end - start)), name);
     EXPECT_EQ(CDataText("a]]>b"), "<![CDATA[a]]]]><![CDATA[>b]]>");
     EXPECT_EQ(PlainValue(CDataText("]]>]]>")), "]]>]]>");
 }
