@@ -57,8 +57,11 @@ bool IsPlainFileName(std::string_view name) {
 }
 
 std::string ReplaceExtension(const std::string& name, std::string_view extension) {
-    const size_t keep = name.size() >= 3 ? name.size() - 3 : 0;
-    return name.substr(0, keep) + std::string(extension);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        return name + "." + std::string(extension);
+    }
+    return name.substr(0, dot + 1) + std::string(extension);
 }
 
 std::optional<std::filesystem::path> UserContentFolder(const std::filesystem::path& data_root,

@@ -38,7 +38,8 @@ ContentRecord ParseContentRecord(std::string_view text);
 // A file name the content folder can take: a single path component, not "." or "..".
 bool IsPlainFileName(std::string_view name);
 
-// The name with its last three characters replaced ("tone.mp3", "wav" gives "tone.wav").
+// The name with its extension replaced ("tone.mp3", "wav" gives "tone.wav"; "tone.au" gives
+// "tone.wav", not "tonewav"); a name without one gets it appended.
 std::string ReplaceExtension(const std::string& name, std::string_view extension);
 
 // data_root/"Data/Bin/Lib"/<the user's folder name>; nothing for a user ID that names none.

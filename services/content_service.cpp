@@ -31,19 +31,6 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
     return text.str();
 }
 
-bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
-    if (name.size() < suffix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < suffix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(name[name.size() - suffix.size() + i])) !=
-            suffix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string CContentService::ContentHeaders() const {
@@ -144,7 +131,7 @@ void CContentService::OnContentDownloaded() {
     std::vector<std::string> argv = ConverterArguments(c_.converter, folder, name);
     // The converter must not write over the file it reads: a tone that already ends in "wav"
     // is kept under its final name first.
-    const bool kept_first = EndsWithNoCase(name, "wav");
+    const bool kept_first = tone == pendingDownload_;
     if (kept_first) {
         std::filesystem::rename(pendingDownload_, kept, error);
         argv[2] = kept.string();

@@ -45,6 +45,30 @@ std::string ToneWav(const std::filesystem::path& file) {
     return ReadAll(file);
 }
 
+// The same tone as a Sun audio file (16-bit big-endian PCM, 8,000 Hz, mono): a container other
+// than WAVE that needs no encoder to make.
+std::string ToneAu(double seconds) {
+    auto be32 = [](std::string& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            out += static_cast<char>((v >> shift) & 0xFF);
+        }
+    };
+    const auto count = static_cast<uint32_t>(8000 * seconds);
+    std::string au = ".snd";
+    be32(au, 24);
+    be32(au, count * 2);
+    be32(au, 3);  // 16-bit linear PCM
+    be32(au, 8000);
+    be32(au, 1);
+    for (uint32_t i = 0; i < count; ++i) {
+        const auto v =
+            static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / 8000)));
+        au += static_cast<char>(v >> 8);
+        au += static_cast<char>(v & 0xFF);
+    }
+    return au;
+}
+
 class ContentExchangeTest : public test::ExchangeTest {
   protected:
     void SetUp() override {
@@ -197,6 +221,16 @@ TEST_F(ContentExchangeTest, Mp3RingToneIsConverted) {
     ExpectPlayableTone(UserFolder() / "tone.wav", 0.5);
     EXPECT_TRUE(std::filesystem::exists(UserFolder() / "tone.dat"));
     EXPECT_FALSE(std::filesystem::exists(UserFolder() / "tone.mp3"));
+}
+
+TEST_F(ContentExchangeTest, SunAudioRingToneIsConverted) {
+    if (!HaveConverter()) {
+        GTEST_SKIP() << "the ring-tone converter was not built (no libavformat)";
+    }
+    OfferTone("chime.au", ToneAu(0.75));
+    Download();
+    ExpectPlayableTone(UserFolder() / "chime.wav", 0.75);
+    EXPECT_TRUE(std::filesystem::exists(UserFolder() / "chime.dat"));
 }
 
 TEST_F(ContentExchangeTest, RecordWithResult3ShowsLocationErrorAndDownloadsNothing) {

@@ -54,7 +54,10 @@ TEST(ContentRecord, NoticeAndConverterCommandLine) {
     EXPECT_FALSE(ParseContentNotice(",12"));
     EXPECT_EQ(ConverterArguments("/p/conv", "/f", "tone.mp3"),
               (std::vector<std::string>{"/p/conv", "d", "/f/tone.mp3", "/f/tone.wav"}));
-    EXPECT_EQ(ReplaceExtension("ab", "dat"), "dat");
+    EXPECT_EQ(ReplaceExtension("chime.au", "wav"), "chime.wav");
+    EXPECT_EQ(ReplaceExtension("a.b.flac", "dat"), "a.b.dat");
+    EXPECT_EQ(ReplaceExtension("ab", "dat"), "ab.dat");
+    EXPECT_EQ(ReplaceExtension(".au", "dat"), ".au.dat");
 }
 
 TEST(ContentRecord, UserFolderOfABHasCodes129And130) {
