@@ -1,6 +1,5 @@
 #include "services/upgrade_offer.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -58,14 +57,13 @@ bool WriteUpgradeHandOver(const std::filesystem::path& file, const std::string& 
     return static_cast<bool>(out);
 }
 
-int ApplyUpgradeOffer(const UpgradeContext& context, const std::optional<std::string>& type,
-                      const std::optional<std::string>& data) {
-    if (!type || type->empty() || std::atoi(type->c_str()) == 0 || !data) {
+int ApplyUpgradeOffer(const UpgradeContext& context, int type, const std::string& data) {
+    if (type == 0 || data.empty()) {
         return kUpgradeContinue;
     }
-    const bool optional = std::atoi(type->c_str()) == 1;
-    WriteUpgradeHandOver(context.skinsFolder / kUpgradeHandOverFile, *data);
-    const int result = context.view.ShowUpgradeDialog(optional, UpgradeWhatsNew(*data));
+    const bool optional = type == 1;
+    WriteUpgradeHandOver(context.skinsFolder / kUpgradeHandOverFile, data);
+    const int result = context.view.ShowUpgradeDialog(optional, UpgradeWhatsNew(data));
     if (result == 1) {
         // The client closes whether or not the program could be started.
         context.runner.Start({(context.skinsFolder / kUpgradeProgram).string()});

@@ -3,7 +3,6 @@
 // upgrade dialog and starting the program.
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "platform/message_target.h"
@@ -38,8 +37,8 @@ std::string UpgradeWhatsNew(const std::string& data);
 // Writes the hand-over file: UTF-8 with a byte-order mark, four lines.
 bool WriteUpgradeHandOver(const std::filesystem::path& file, const std::string& data);
 
-// type: the UpgradeType text (missing or "0": no offer); data: UpgradeData.
-int ApplyUpgradeOffer(const UpgradeContext& context, const std::optional<std::string>& type,
-                      const std::optional<std::string>& data);
+// type: UpgradeType (0 for a missing one: no offer); data: UpgradeData (empty when missing).
+// The main window's ServiceView::ApplyUpgradeOffer calls this.
+int ApplyUpgradeOffer(const UpgradeContext& context, int type, const std::string& data);
 
 }  // namespace orvane::services

@@ -75,7 +75,7 @@ class UpgradeOfferTest : public ::testing::Test {
         texts.SetText("AUTO_UPGRADE_TEXT_WINDOW_MESS", "Downloading…");
         texts.SetText("AUTO_UPGRADE_CANCEL_BUTTON", "Cancel");
     }
-    int Apply(std::optional<std::string> type, std::optional<std::string> data) {
+    int Apply(int type, const std::string& data) {
         return ApplyUpgradeOffer({dir.path(), runner, &window, view}, type, data);
     }
     std::string HandOver() const {
@@ -91,7 +91,7 @@ class UpgradeOfferTest : public ::testing::Test {
 };
 
 TEST_F(UpgradeOfferTest, OptionalOfferWritesHandOverAndStartsTheProgramOnYes) {
-    EXPECT_EQ(Apply("1", "a;b;c;d;e;news"), kUpgradeClose);
+    EXPECT_EQ(Apply(1, "a;b;c;d;e;news"), kUpgradeClose);
     EXPECT_EQ(HandOver(),
               "\xEF\xBB\xBF"
               "a b c  e news\nUpgrade\nDownloading…\nCancel\n");
@@ -105,27 +105,26 @@ TEST_F(UpgradeOfferTest, OptionalOfferWritesHandOverAndStartsTheProgramOnYes) {
 
 TEST_F(UpgradeOfferTest, ClientClosesEvenWhenTheProgramCannotStart) {
     runner.startSucceeds = false;
-    EXPECT_EQ(Apply("2", "a;b"), kUpgradeClose);
+    EXPECT_EQ(Apply(2, "a;b"), kUpgradeClose);
     EXPECT_EQ(window.messages().size(), 1u);
 }
 
 TEST_F(UpgradeOfferTest, ResultCodes) {
     struct Case {
-        std::optional<std::string> type;
-        std::optional<std::string> data;
+        int type;
+        std::string data;
         int dialog;
         int expected;
         int dialogs;
     };
     const Case cases[] = {
-        {std::nullopt, "a", 1, 2, 0}, {"0", "a", 1, 2, 0},       {"1", std::nullopt, 1, 2, 0},
-        {"1", "a;b", 100, 2, 1},      {"2", "a;b", 100, 101, 1}, {"7", "a;b", 100, 101, 1},
-        {"1", "a;b", 5, 5, 1},
+        {0, "a", 1, 2, 0},       {1, "", 1, 2, 0},        {1, "a;b", 100, 2, 1},
+        {2, "a;b", 100, 101, 1}, {7, "a;b", 100, 101, 1}, {1, "a;b", 5, 5, 1},
     };
     for (const Case& c : cases) {
         view.dialogs = 0;
         view.result = c.dialog;
-        EXPECT_EQ(Apply(c.type, c.data), c.expected) << c.type.value_or("-");
+        EXPECT_EQ(Apply(c.type, c.data), c.expected) << c.type;
         EXPECT_EQ(view.dialogs, c.dialogs);
     }
     EXPECT_TRUE(runner.starts.empty());
@@ -134,7 +133,7 @@ TEST_F(UpgradeOfferTest, ResultCodes) {
 
 TEST_F(UpgradeOfferTest, MandatoryOfferHasNoNoButtonAndNoWhatsNewWithoutSixItems) {
     view.result = 100;
-    Apply("2", "a;b;c;d;e");
+    Apply(2, "a;b;c;d;e");
     EXPECT_FALSE(view.offeredNo);
     EXPECT_EQ(view.whatsNew, "");
     EXPECT_EQ(UpgradeHandOverLine("a;b;c;d;e;f;g"), "a b c  e f");
