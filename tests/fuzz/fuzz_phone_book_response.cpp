@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "services/phone_book_request.h"
 #include "services/phone_book_response.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
