@@ -44,6 +44,14 @@ TEST(PhoneBookRequest, PhoneAndRetrieveParametersInOrder) {
         std::string::npos);
 }
 
+TEST(PhoneBookRequest, TypedNumberCannotAddElements) {
+    const std::string text =
+        PhoneEnvelope(kIdentity, "T", PhoneMode::kAdd, "1", {}, "5</PHONE_NUMBER><MODE>3");
+    EXPECT_EQ(ReadElement(text, "MODE", 100), "1");
+    EXPECT_NE(text.find("<PHONE_NUMBER>5&lt;/PHONE_NUMBER&gt;&lt;MODE&gt;3</PHONE_NUMBER>"),
+              std::string::npos);
+}
+
 TEST(PhoneBookRequest, NameCannotBreakOutOfItsCData) {
     const std::string name = "Eve]]></FIRST_NAME><MODE>3</MODE><![CDATA[";
     const std::string text = ContactEnvelope(kIdentity, "T", ContactMode::kInsert, {}, name);
