@@ -20,9 +20,16 @@ inline constexpr uint32_t WM_SHOW_LOGIN_AGAIN = WM_USER + 4;  // 1028
 // Completion messages.
 inline constexpr uint32_t WM_LOGIN_RESPONSE = 1046;
 inline constexpr uint32_t WM_BALANCE_RESPONSE = 1048;
+inline constexpr uint32_t WM_FILE_DOWNLOADED = WM_USER + 51;  // 1075
+inline constexpr uint32_t WM_CONTENT_QUEUE = 1076;  // wParam 1: content query; else next file
 inline constexpr uint32_t WM_CONTENT_QUERY_RESPONSE = 1078;
 inline constexpr uint32_t WM_RATE_RESPONSE = 1080;
+inline constexpr uint32_t WM_NOTIFICATION_SET_TONE = 1147;
+inline constexpr uint32_t WM_NOTIFICATION_SET_TONE_TOO = 1148;
+inline constexpr uint32_t WM_SIP_CONTENT_LIST = 1150;
 inline constexpr uint32_t WM_CONTENT_LIST_RESPONSE = 1151;
+inline constexpr uint32_t WM_CONTENT_DOWNLOADED = 1152;
+inline constexpr uint32_t WM_MESSAGE_ACK_AGAIN = 1153;
 inline constexpr uint32_t WM_MESSAGE_ACK_RESPONSE = 1154;
 inline constexpr uint32_t WM_CONTACT_ADD_RESPONSE = 1174;
 inline constexpr uint32_t WM_CONTACT_ADD_PHONE_RESPONSE = 1175;

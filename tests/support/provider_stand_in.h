@@ -23,6 +23,7 @@ struct RecordedRequest {
     std::string strXml;  // the decoded strXML query value
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    std::string plain;  // the deciphered content request
 
     std::string header(const std::string& name) const {
         for (const auto& [n, v] : headers) {
@@ -46,6 +47,7 @@ struct StandInAnswer {
     int status = 200;
     std::string body;
     int delayMs = 0;
+    bool encipher = false;  // sent enciphered with the content key
 };
 
 inline std::string toHex(const std::string& bytes) {
@@ -79,8 +81,9 @@ class ProviderStandIn {
         return r.exitCode == 0;
     }
 
-    // Starts the server; tls makes it HTTPS with certificateFile().
-    bool start(bool tls) {
+    // Starts the server; tls makes it HTTPS with certificateFile(). With a content key the
+    // server deciphers and checks content requests and can encipher answers.
+    bool start(bool tls, const std::string& content_key = {}) {
         tls_ = tls;
         writeFile(answersFile(), "");
         writeFile(logFile(), "");
@@ -88,6 +91,9 @@ class ProviderStandIn {
             systemPython(), std::string(ORVANE_SOURCE_DIR) + "/tests/support/provider_stand_in.py",
             "--answers",    answersFile().string(),
             "--log",        logFile().string()};
+        if (!content_key.empty()) {
+            argv.insert(argv.end(), {"--content-key", content_key});
+        }
         if (tls) {
             if (!makeCertificate(dir_.path(), error_)) {
                 return false;
@@ -107,7 +113,8 @@ class ProviderStandIn {
         std::string text;
         for (const auto& [p, a] : answers_) {
             text += "PATH " + p + "\nSTATUS " + std::to_string(a.status) + "\nDELAY_MS " +
-                    std::to_string(a.delayMs) + "\nBODY-HEX " + toHex(a.body) + "\nEND\n";
+                    std::to_string(a.delayMs) + "\nBODY-HEX " + toHex(a.body) +
+                    (a.encipher ? "\nENCIPHER 1" : "") + "\nEND\n";
         }
         writeFile(answersFile(), text);
     }
@@ -136,6 +143,8 @@ class ProviderStandIn {
                                                                          : value.substr(colon + 2));
             } else if (key == "BODY-HEX") {
                 current.body = fromHex(value);
+            } else if (key == "PLAIN-HEX") {
+                current.plain = fromHex(value);
             } else if (key == "END") {
                 all.push_back(current);
             }
