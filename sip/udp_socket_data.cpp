@@ -314,8 +314,18 @@ void CUDPSocketData::QueueDatagram(std::span<const uint8_t> datagram, uint32_t s
     if (queue_ == nullptr || queueLock_ == nullptr) {
         return;
     }
-    std::lock_guard queueLock(*queueLock_);
-    queue_->Append(std::move(item));
+    {
+        std::lock_guard queueLock(*queueLock_);
+        queue_->Append(std::move(item));
+    }
+    if (notifier_) {
+        notifier_();
+    }
+}
+
+void CUDPSocketData::SetQueuedNotifier(std::function<void()> notifier) {
+    std::lock_guard guard(queueMutex_);
+    notifier_ = std::move(notifier);
 }
 
 void CUDPSocketData::Relay(int fd, std::span<uint8_t> datagram, uint32_t senderAddress,

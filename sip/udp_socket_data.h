@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -57,6 +58,8 @@ class CUDPSocketData final {
     // starts a new thread. Returns as Open.
     // Never call it while holding the queue's lock.
     int Rebind(uint16_t port, std::mutex* lock, CDataAction* queue);
+    // Runs on the receive thread after each datagram is queued (the reader's wake-up).
+    void SetQueuedNotifier(std::function<void()> notifier);
     // Sends one datagram to the dotted IPv4 host; a length of -1 sends the text up to its
     // terminator. True when the datagram was handed to the network.
     bool Send(const char* text, const char* host, uint16_t port, int length = -1);
@@ -119,6 +122,7 @@ class CUDPSocketData final {
     std::mutex queueMutex_;
     std::mutex* queueLock_ = nullptr;
     CDataAction* queue_ = nullptr;
+    std::function<void()> notifier_;
 
     // Relay settings, written by the engine and read by the receive thread per datagram.
     mutable std::mutex relayMutex_;

@@ -1,0 +1,319 @@
+#include "console/phone_console.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "app/load_reg.h"
+#include "app/proxy_list.h"
+#include "app/settings_store.h"
+#include "console/one_shot_commands.h"
+#include "media/codec_table.h"
+#include "mediaengine/mediaengine.h"
+#include "platform/folders.h"
+#include "sip/window_messages.h"
+
+namespace orvane::console {
+namespace {
+
+constexpr auto kUnregisterGrace = std::chrono::milliseconds(500);
+
+std::string Join(const std::vector<std::string>& args) {
+    std::string text;
+    for (const auto& arg : args) {
+        text += (text.empty() ? "" : " ") + arg;
+    }
+    return text;
+}
+
+bool ParseVolume(const std::string& text, int* value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, *value);
+    return !text.empty() && error == std::errc() && stop == end && *value >= 0 && *value <= 255;
+}
+
+}  // namespace
+
+PhoneConsole::PhoneConsole(EventLog& log, PhoneOptions options, app::ClientSettings settings,
+                           app::BrandingProfile profile)
+    : log_(log),
+      options_(std::move(options)),
+      settings_(std::move(settings)),
+      profile_(std::move(profile)),
+      eventThread_([this] { EventLoop(); }) {}
+
+PhoneConsole::~PhoneConsole() {
+    Shutdown();
+}
+
+sip::EngineConfig PhoneConsole::MakeConfig() const {
+    sip::EngineConfig config;
+    config.proxyHost = options_.proxyHost.value_or(settings_.sipProxyAddress);
+    config.proxyPort =
+        options_.proxyPort.value_or(settings_.sipProxyPort > 0 ? settings_.sipProxyPort : 5060);
+    config.localSipPort =
+        options_.localPort.value_or(settings_.localPort > 0 ? settings_.localPort : 5060);
+    config.rtpLowPort = options_.rtpLow.value_or(settings_.rtpPortLow);
+    config.rtpHighPort = options_.rtpHigh.value_or(settings_.rtpPortHigh);
+    const int codec = options_.codecIndex.value_or(settings_.codec);
+    const auto table = media::codecTable();
+    config.codecPreferenceClass =
+        codec >= 0 && codec < static_cast<int>(table.size()) ? table[codec].preference_class : 2;
+    config.onlySelectedCodec =
+        options_.codecIndex.has_value() || settings_.isOnlySelectedCodec != 0;
+    config.relayPort = settings_.vpnPort;
+    config.tunnelProfile1 = {settings_.vpnServer1.host, settings_.vpnServer1.port};
+    config.tunnelProfile2 = {settings_.vpnServer2.host, settings_.vpnServer2.port};
+    config.tunnel = settings_.vpnActivated != 0;
+    config.audioDeviceName = settings_.audioDevice;
+    config.audioDeviceIndex = settings_.audioDevIndex;
+    if (settings_.ptime > 0) {
+        config.ptime = settings_.ptime;
+    }
+    config.stunHost = settings_.stunServerHost;
+    config.stunPort = settings_.stunServerPort > 0 ? settings_.stunServerPort : 3478;
+    config.stunEnabled = !config.stunHost.empty();
+    if (options_.stun) {
+        config.stunEnabled = *options_.stun != "off";
+        if (config.stunEnabled) {
+            config.stunHost = *options_.stun;
+        }
+    }
+    if (config.rtpHighPort <= config.rtpLowPort) {
+        config.rtpHighPort = config.rtpLowPort + 2000;
+    }
+    return config;
+}
+
+std::map<std::string, CommandHandler> PhoneConsole::Commands() {
+    using Args = const std::vector<std::string>&;
+    return {
+        {"start", [this](Args args) { return Start(args); }},
+        {"register", [this](Args args) { return Register(args); }},
+        {"call",
+         [this](Args args) {
+             return args.size() == 1 ? Dial(ApplyDialPrefixes(profile_, args[0]), false)
+                                     : std::string("usage: call NUMBER");
+         }},
+        {"testcall",
+         [this](Args args) {
+             return args.empty() ? Dial(sip::kTestCallNumber, true)
+                                 : std::string("usage: testcall");
+         }},
+        {"answer", [this](Args args) { return Simple(args, &sip::CSIPClient::Answer); }},
+        {"reject", [this](Args args) { return Simple(args, &sip::CSIPClient::Reject); }},
+        {"hangup", [this](Args args) { return Simple(args, &sip::CSIPClient::HangUp); }},
+        {"unregister",
+         [this](Args args) {
+             const std::string error = Simple(args, &sip::CSIPClient::UnregisterAll);
+             if (error.empty()) {
+                 registered_ = false;
+             }
+             return error;
+         }},
+        {"dtmf",
+         [this](Args args) -> std::string {
+             std::lock_guard guard(clientMutex_);
+             if (!client_) {
+                 return "not started";
+             }
+             if (args.size() != 1 || !client_->SendDtmf(args[0])) {
+                 return "usage: dtmf KEY (0-9 * #)";
+             }
+             return {};
+         }},
+        {"volume", [this](Args args) { return Volume(args); }},
+    };
+}
+
+std::string PhoneConsole::Start(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        return "usage: start USER PIN";
+    }
+    std::lock_guard guard(clientMutex_);
+    const sip::EngineConfig config = MakeConfig();
+    if (!client_) {
+        client_ = std::make_unique<sip::CSIPClient>(static_cast<uint16_t>(config.localSipPort),
+                                                    this, messageBoxes_);
+    }
+    const int result = client_->Start(args[0], args[1], config);
+    if (result == 2) {
+        return "user, PIN and proxy host are needed";
+    }
+    client_->SetTunnel(config.tunnel);
+    return {};
+}
+
+std::string PhoneConsole::Register(const std::vector<std::string>& args) {
+    std::lock_guard guard(clientMutex_);
+    if (!client_) {
+        return "not started";
+    }
+    const std::string numbers = Join(args);
+    if (numbers.empty()) {
+        return "no registration number provisioned: give NUMBERS";
+    }
+    client_->Register(numbers);
+    registered_ = true;
+    return {};
+}
+
+std::string PhoneConsole::Dial(const std::string& number, bool testCall) {
+    std::lock_guard guard(clientMutex_);
+    if (!client_) {
+        return "not started";
+    }
+    if (number.empty()) {
+        return "empty number";
+    }
+    const int codec = options_.codecIndex.value_or(settings_.codec);
+    switch (client_->Call(number, codec, testCall)) {
+        case 0:
+            return {};
+        case 4:
+            return "no user ID or PIN";
+        default:
+            return "call refused";
+    }
+}
+
+std::string PhoneConsole::Volume(const std::vector<std::string>& args) {
+    int value = 0;
+    if (args.size() != 2 || (args[0] != "speaker" && args[0] != "mic") ||
+        !ParseVolume(args[1], &value)) {
+        return "usage: volume speaker|mic VALUE (0-255)";
+    }
+    std::lock_guard guard(clientMutex_);
+    if (!client_) {
+        return "not started";
+    }
+    if (args[0] == "speaker") {
+        client_->SetSpeakerVolume(value);
+    } else {
+        client_->SetMicVolume(value);
+    }
+    return {};
+}
+
+std::string PhoneConsole::Simple(const std::vector<std::string>& args,
+                                 void (sip::CSIPClient::*action)()) {
+    if (!args.empty()) {
+        return "takes no arguments";
+    }
+    std::lock_guard guard(clientMutex_);
+    if (!client_) {
+        return "not started";
+    }
+    ((*client_).*action)();
+    return {};
+}
+
+void PhoneConsole::post(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
+    {
+        std::lock_guard guard(eventsMutex_);
+        events_.push_back({msg, wParam, lParam});
+    }
+    eventsReady_.notify_one();
+}
+
+void PhoneConsole::EventLoop() {
+    std::unique_lock lock(eventsMutex_);
+    for (;;) {
+        eventsReady_.wait(lock, [this] { return stopEvents_ || !events_.empty(); });
+        if (events_.empty()) {
+            return;  // stopping, and everything posted has been printed
+        }
+        const platform::PostedMessage message = events_.front();
+        events_.pop_front();
+        lock.unlock();
+        Handle(message);
+        lock.lock();
+    }
+}
+
+void PhoneConsole::Handle(const platform::PostedMessage& message) {
+    const char* name = sip::WindowMessageName(message.msg);
+    log_.print(std::string(name != nullptr
+                               ? name
+                               : "WM_USER+" + std::to_string(message.msg - platform::WM_USER)) +
+               " " + std::to_string(static_cast<long>(message.wParam)) + " " +
+               std::to_string(static_cast<long>(message.lParam)));
+    std::lock_guard guard(clientMutex_);
+    if (!client_) {
+        return;
+    }
+    if (message.msg == sip::WM_SIP_EVENT && message.wParam == sip::kEventIncomingCall) {
+        const sip::CallerInfo caller = client_->GetCallerInfo();
+        log_.print("CALLER " + caller.displayName + "\t" + caller.callerNumber + "\t" +
+                   caller.calledNumber);
+        if (options_.autoAnswer) {
+            client_->Answer();
+        }
+    } else if (message.msg == sip::WM_SIP_CONTROL_DATAGRAM) {
+        const std::string text = client_->FetchControlText();
+        log_.print("CONTROL " + text);
+        if (!text.empty() && !client_->engine().CallInProgress()) {
+            client_->Call(ApplyDialPrefixes(profile_, text),
+                          options_.codecIndex.value_or(settings_.codec), false);
+        }
+    }
+}
+
+void PhoneConsole::Shutdown() {
+    {
+        std::lock_guard guard(clientMutex_);
+        if (client_ && registered_) {
+            client_->UnregisterAll();
+            registered_ = false;
+        }
+    }
+    std::unique_ptr<sip::CSIPClient> client;
+    {
+        std::lock_guard guard(clientMutex_);
+        client = std::move(client_);
+    }
+    if (client) {
+        std::this_thread::sleep_for(kUnregisterGrace);
+        client.reset();
+    }
+    {
+        std::lock_guard guard(eventsMutex_);
+        stopEvents_ = true;
+    }
+    eventsReady_.notify_one();
+    if (eventThread_.joinable()) {
+        eventThread_.join();
+    }
+}
+
+int runPhone(const std::vector<std::string>& args) {
+    PhoneOptions options;
+    if (const std::string error = ParsePhoneOptions(args, &options); !error.empty()) {
+        return usageError(error);
+    }
+    if (options.audio && TS_SetAudioBackend(options.audio->c_str()) != 0) {
+        return usageError("unknown --audio backend: " + *options.audio);
+    }
+    const platform::Folders folders = platform::Folders::forThisProcess();
+    auto key = app::CLoadReg::OpenSettingsKey(app::kSettingsKeyPath);
+    if (!key) {
+        std::fprintf(stderr, "orvane-console: the settings key cannot be opened\n");
+        return 1;
+    }
+    const app::BrandingProfile profile =
+        app::LoadBrandingProfile(options.profileFile ? std::filesystem::path(*options.profileFile)
+                                                     : folders.findSkinFile("skin.ini"));
+    const app::ProxyList proxies =
+        app::ProxyList::FromSkinFile(folders.findSkinFile("settings_skin.ini"));
+    app::ClientSettings settings;
+    app::LoadSettings(*key, app::SettingsContext{profile, proxies, app::ResolveFirstIPv4, {}},
+                      settings);
+
+    EventLog log;
+    PhoneConsole phone(log, options, settings, profile);
+    InteractiveSession session(log, phone.Commands());
+    return session.run(std::cin, [&phone] { phone.Shutdown(); });
+}
+
+}  // namespace orvane::console
