@@ -1,0 +1,1 @@
+orvane_fuzzer(fuzz_pemba_wav ${CMAKE_CURRENT_LIST_DIR}/fuzz_pemba_wav.cpp orvane_wave)
