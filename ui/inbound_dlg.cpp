@@ -1,17 +1,9 @@
 #include "ui/inbound_dlg.h"
 
-#include "skin/messages_map.h"
 #include "ui/core/caller_labels.h"
+#include "ui/language_text.h"
 
 namespace orvane::ui {
-namespace {
-
-std::string LanguageText(const std::string& key) {
-    return skin::CMessagesMap::Instance().GetText(key);
-}
-
-}  // namespace
-
 CInboundDlg::CInboundDlg(std::string language_file, skin::CSkinDialog* main_window, Actions actions)
     : CSkinDialog(main_window, main_window),
       languageFile_(std::move(language_file)),

@@ -5,17 +5,13 @@
 #include "app/language_setting.h"
 #include "platform/folders.h"
 #include "services/service_messages.h"
-#include "skin/messages_map.h"
+#include "ui/language_text.h"
 
 namespace orvane::ui {
 namespace {
 
 constexpr int kRepaintTimer = 207;
 constexpr int kMaxEditCharacters = 64;
-
-std::string LanguageText(const std::string& key) {
-    return skin::CMessagesMap::Instance().GetText(key);
-}
 
 QRect ToQRect(const skin::SkinRect& r) {
     return QRect(r.left, r.top, r.width(), r.height());

@@ -15,10 +15,10 @@
 #include "services/service_messages.h"
 #include "sip/sip_client.h"
 #include "sip/window_messages.h"
-#include "skin/messages_map.h"
 #include "skin/widgets/color_edit.h"
 #include "ui/core/engine_settings.h"
 #include "ui/inbound_dlg.h"
+#include "ui/language_text.h"
 
 namespace orvane::ui {
 namespace {
@@ -29,10 +29,6 @@ constexpr int kButtonMinimise = 13;
 constexpr int kButtonClose = 14;
 constexpr int kButtonBackspace = 21;
 constexpr int kLoginDialogClosed = 100;
-
-std::string LanguageText(const std::string& key) {
-    return skin::CMessagesMap::Instance().GetText(key);
-}
 
 // The character of dial-pad buttons 1 to 12.
 char KeypadChar(int number) {
@@ -210,11 +206,7 @@ bool COrvaneDlg::OnInitDialog() {
         setWindowIcon(QIcon(QString::fromStdString(icon.string())));
     }
 
-    if (settingsKey_) {
-        const app::ProxyList proxies =
-            app::ProxyList::FromSkinFile(skin_folder / "settings_skin.ini");
-        app::LoadSettings(*settingsKey_, {profile_, proxies}, *settings_);
-    }
+    ReapplySettings();
     services::TransferConfig transfer_config;
     transfer_config.mainWindow = &Messages();
     transfer_config.messageBox = &env_.messageBoxes;
@@ -474,7 +466,8 @@ void COrvaneDlg::ReapplySettings() {
     if (settingsKey_) {
         const app::ProxyList proxies =
             app::ProxyList::FromSkinFile(SkinFolder() / "settings_skin.ini");
-        app::LoadSettings(*settingsKey_, {profile_, proxies}, *settings_);
+        app::LoadSettings(*settingsKey_, {profile_, proxies, app::ResolveFirstIPv4, {}},
+                          *settings_);
     }
 }
 

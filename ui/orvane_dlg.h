@@ -13,6 +13,7 @@
 #include "app/branding_profile.h"
 #include "app/client_settings.h"
 #include "app/load_reg.h"
+#include "media/wave/wave_device.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "services/auto_upgrade.h"
@@ -28,9 +29,6 @@ class CSIPClient;
 }
 namespace orvane::media {
 class CPlayWave;
-namespace wave {
-class WaveSystem;
-}
 }  // namespace orvane::media
 namespace orvane::skin {
 class CColorEdit;

@@ -56,7 +56,7 @@ TEST_F(LoginFlowTest, TwoLanguagesMakeTheFirstConfirmOnlySwitchTheLanguage) {
 }
 
 TEST_F(LoginFlowTest, EmptyFieldsAreRefusedAndNothingIsStored) {
-    settings_.md = app::kCredentialsEnabledMd;
+    settings_.md = 4957;
     LoginFlow flow = Flow();
     flow.Start();
     EXPECT_EQ(flow.Confirm(0, "", "1", true), LoginFlow::Outcome::kUserIdEmpty);
@@ -71,7 +71,7 @@ TEST_F(LoginFlowTest, RememberMeIsStoredOnlyWithMd4957) {
     EXPECT_FALSE(Store().queryValue(app::kSettingsKeyPath, "UID"));
     EXPECT_FALSE(Store().queryValue(app::kSettingsKeyPath, "ChkBox"));
 
-    settings_.md = app::kCredentialsEnabledMd;
+    settings_.md = 4957;
     LoginFlow enabled = Flow();
     EXPECT_TRUE(enabled.RememberBoxShown(true));
     EXPECT_FALSE(enabled.RememberBoxShown(false));
