@@ -19,6 +19,8 @@
 #include "ui/core/engine_settings.h"
 #include "ui/inbound_dlg.h"
 #include "ui/language_text.h"
+#include "ui/login_dlg.h"
+#include "ui/settings_dlg.h"
 
 namespace orvane::ui {
 namespace {
@@ -28,7 +30,8 @@ constexpr int kButtonHangUp = 22;
 constexpr int kButtonMinimise = 13;
 constexpr int kButtonClose = 14;
 constexpr int kButtonBackspace = 21;
-constexpr int kLoginDialogClosed = 100;
+constexpr int kButtonSettings = 17;
+constexpr int kButtonLogin = 18;
 
 // The character of dial-pad buttons 1 to 12.
 char KeypadChar(int number) {
@@ -247,7 +250,7 @@ void COrvaneDlg::StartOrLogIn() {
 
 void COrvaneDlg::RunLoginFlow() {
     const int code = ShowLoginDialog();
-    if (code == kLoginDialogClosed) {
+    if (code == kLoginClosedAtStart) {
         Messages().post(services::WM_CLOSE, 0, 0);
         return;
     }
@@ -256,7 +259,7 @@ void COrvaneDlg::RunLoginFlow() {
 
 int COrvaneDlg::ShowLoginDialog() {
     if (!loginDialog_) {
-        return kLoginDialogClosed;
+        return kLoginClosedAtStart;
     }
     const bool hide_main = settings_->showLoginOnly != 0;
     if (hide_main) {
@@ -298,6 +301,8 @@ void COrvaneDlg::StartPhoneService() {
     client_->SetOnlySelectedCodec(config.onlySelectedCodec);
     client_->SetTunnel(config.tunnel);
     logic_->SetDidNumber(session_.didNumber);
+    // The network test call decides the route; its result registers the number.
+    client_->Call(sip::kTestCallNumber, settings_->codec, true);
     if (first_start) {
         SetTimer(kTimerService, 60000);
     } else if (callCost_) {
@@ -378,6 +383,12 @@ void COrvaneDlg::OnSkinButton(int number, int, int) {
         case kButtonHangUp:
             logic_->HangUp();
             return;
+        case kButtonSettings:
+            OpenSettings();
+            return;
+        case kButtonLogin:
+            ChangeUser();
+            return;
         case kButtonBackspace:
             numberField_->TypeChar(QChar(0x08));
             return;
@@ -389,6 +400,31 @@ void COrvaneDlg::OnSkinButton(int number, int, int) {
             return;
         default:
             return;
+    }
+}
+
+void COrvaneDlg::OpenSettings() {
+    if (logic_->CallActive()) {
+        return;
+    }
+    CSettingsDlg dialog(this, settings_, languageFile_);
+    logic_->SetSettingsOpen(true);
+    const int result = dialog.OnInitDialog() ? dialog.exec() : CSettingsDlg::kCancel;
+    logic_->SetSettingsOpen(false);
+    if (result == CSettingsDlg::kOk) {
+        StartPhoneService();
+    }
+}
+
+void COrvaneDlg::ChangeUser() {
+    if (logic_->CallActive()) {
+        return;
+    }
+    logic_->SetLoginOpen(true);
+    const int result = RunLoginDialog(*this, *settings_, true);
+    logic_->SetLoginOpen(false);
+    if (result == kLoginConfirmed) {
+        StartOrLogIn();
     }
 }
 

@@ -120,6 +120,9 @@ class COrvaneDlg final : public skin::CSkinDialog,
     bool FileExists(const std::string& path) override;
 
     void RunLoginFlow();
+    // Buttons 17 and 18: refused while a call is up.
+    void OpenSettings();
+    void ChangeUser();
     void StartOrLogIn();
     void OnWindowClose();
 
