@@ -292,6 +292,14 @@ int runPhone(const std::vector<std::string>& args) {
     if (const std::string error = ParsePhoneOptions(args, &options); !error.empty()) {
         return usageError(error);
     }
+    if (options.echo) {
+        // An echo line: every call is answered and what is heard is said back.
+        if (options.audio) {
+            return usageError("--echo and --audio exclude each other");
+        }
+        options.audio = "echo";
+        options.autoAnswer = true;
+    }
     if (options.audio && TS_SetAudioBackend(options.audio->c_str()) != 0) {
         return usageError("unknown --audio backend: " + *options.audio);
     }

@@ -2,6 +2,7 @@
 
 #include "mediaengine/alsa_audio.h"
 #include "mediaengine/audio_device.h"
+#include "mediaengine/echo_audio.h"
 #include "mediaengine/file_audio.h"
 #include "mediaengine/pulse_audio.h"
 
@@ -17,6 +18,9 @@ std::unique_ptr<AudioBackend> makeAudioBackend(const std::string& spec, std::str
     }
     if (kind == "null" && rest.empty()) {
         return std::make_unique<FileAudioBackend>("", "");
+    }
+    if (kind == "echo" && rest.empty()) {
+        return std::make_unique<EchoAudioBackend>();
     }
     if (kind == "file") {
         const auto comma = rest.find(',');

@@ -39,7 +39,13 @@ std::optional<FarMedia> ReadFarMedia(osip_message_t* message) {
         return std::nullopt;
     }
     std::unique_ptr<sdp_message_t, SdpDeleter> sdp(raw);
-    if (sdp_message_parse(sdp.get(), body->body) != 0) {
+    // The library's SDP parser reads past the end of a text whose last line does not end with
+    // CR LF (and the body is not always terminated): parse a copy that ends with CR LF.
+    std::string text(body->body, body->length);
+    if (!text.ends_with("\r\n")) {
+        text += "\r\n";
+    }
+    if (sdp_message_parse(sdp.get(), text.c_str()) != 0) {
         return std::nullopt;
     }
     FarMedia media;

@@ -439,6 +439,12 @@ void CSIPEngine::IncomingInvite(osip_message_t* message, const std::string& text
     if (callId.empty() || FindCall(callId) != nullptr) {
         return;
     }
+    // The current call keeps at most 99 characters of its Call-ID; a longer one could never be
+    // found again to end the call, so such a call is refused.
+    if (callId.size() > kMaxCurrentCallIdLength) {
+        SendResponse(text, "SIP/2.0 488 Not Acceptable Here", false);
+        return;
+    }
     const std::string requestUser = RequestUserOf(message);
     const std::optional<FarMedia> far = ReadFarMedia(message);
     const std::optional<int> codec =
@@ -451,7 +457,7 @@ void CSIPEngine::IncomingInvite(osip_message_t* message, const std::string& text
     caller_ = CallerInfo{OrDefault(requestUser, kUnknownNumber),
                          OrDefault(FromDisplayNameOf(message), kUnknownName),
                          OrDefault(FromUserOf(message), kUnknownNumber), callId};
-    currentCallId_ = callId.substr(0, kMaxCurrentCallIdLength);
+    currentCallId_ = callId;
     auto leg = std::make_unique<SIPLeg>();
     leg->callId = callId;
     leg->number = requestUser;

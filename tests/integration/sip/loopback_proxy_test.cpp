@@ -200,3 +200,25 @@ TEST(LoopbackProxyTest, RegisterSplitsNumbersAndUnregisterAllClearsEveryBinding)
 
 }  // namespace
 }  // namespace orvane::sip
+
+namespace orvane::sip {
+namespace {
+
+// A Call-ID longer than the 99 characters the engine keeps for the current call could never be
+// matched again to end the call: such an INVITE is refused and leaves no call behind.
+TEST(LoopbackProxyTest, InviteWithOverlongCallIdIsRefused) {
+    orvane::test::LoopbackUdpSocket proxy(20ms);
+    Phone phone(proxy.port());
+    proxy.SendTo(phone.localPort(),
+                 IncomingInvite(phone.localPort(), std::string(120, 'c'), "127.0.0.1"));
+    std::vector<std::string> answers;
+    for (const auto& [at, text] : Collect(proxy, 500ms)) {
+        answers.push_back(StatusOf(text));
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"100", "180", "488"}));
+    EXPECT_FALSE(phone.client().engine().CallInProgress());
+    EXPECT_EQ(phone.client().engine().CallLegCount(), 0u);
+}
+
+}  // namespace
+}  // namespace orvane::sip

@@ -124,6 +124,9 @@ class SippPeer final {
 
     // SIPp's exit code (0: the scenario passed).
     int Wait(std::chrono::milliseconds bound = 30s) {
+        if (pid_ <= 0) {
+            return -1;
+        }
         const int code = orvane::test::WaitProcess(pid_, bound);
         pid_ = -1;
         return code;

@@ -1,0 +1,423 @@
+// Two phones (two orvane-console processes) register with Kamailio as registrar and proxy with
+// digest authentication, one calls the other through it, audio flows both ways, DTMF is sent,
+// the caller hangs up, and unregister-all leaves no binding.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "support/audio_check.h"
+#include "support/child_process.h"
+#include "support/free_port.h"
+#include "support/loopback_udp.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr char kModules[] = "/usr/lib/x86_64-linux-gnu/kamailio/modules/";
+
+std::string KamailioConfig(int port, const fs::path& control) {
+    return std::string("#!KAMAILIO\n") +
+           "debug=1\nlog_stderror=yes\nfork=yes\nchildren=2\nauto_aliases=no\n"
+           "listen=udp:127.0.0.1:" +
+           std::to_string(port) + "\n" + "alias=\"127.0.0.1:" + std::to_string(port) +
+           "\"\n"
+           "mpath=\"" +
+           kModules +
+           "\"\n"
+           "loadmodule \"tm.so\"\nloadmodule \"sl.so\"\nloadmodule \"rr.so\"\n"
+           "loadmodule \"pv.so\"\nloadmodule \"maxfwd.so\"\nloadmodule \"textops.so\"\n"
+           "loadmodule \"siputils.so\"\nloadmodule \"usrloc.so\"\nloadmodule \"registrar.so\"\n"
+           "loadmodule \"auth.so\"\nloadmodule \"htable.so\"\nloadmodule \"nathelper.so\"\n"
+           "loadmodule \"ctl.so\"\nloadmodule \"kex.so\"\nloadmodule \"xlog.so\"\n"
+           "modparam(\"htable\", \"htable\", \"users=>size=4;\")\n"
+           "modparam(\"usrloc\", \"db_mode\", 0)\n"
+           "modparam(\"registrar\", \"received_avp\", \"$avp(RECEIVED)\")\n"
+           "modparam(\"nathelper\", \"received_avp\", \"$avp(RECEIVED)\")\n"
+           "modparam(\"nathelper\", \"natping_interval\", 0)\n"
+           "modparam(\"ctl\", \"binrpc\", \"unix:" +
+           control.string() +
+           "\")\n"
+           "event_route[htable:mod-init] {\n"
+           "    $sht(users=>1001) = \"secret\";\n"
+           "    $sht(users=>1002) = \"hidden\";\n"
+           "}\n"
+           "request_route {\n"
+           "    xlog(\"L_ERR\", \"REQUEST $rm $ru cseq $cs from $si:$sp\\n\");\n"
+           "    force_rport();\n"
+           // The phones' ACK and BYE carry Route entries built for the provider's proxy (their own
+           // Contact among them); this proxy routes them by the request-URI user instead.
+           "    if (is_method(\"ACK\") && t_check_trans()) { t_relay(); exit; }\n"
+           "    if (is_method(\"ACK|BYE\")) {\n"
+           "        remove_hf(\"Route\");\n"
+           "        if (!lookup(\"location\")) { if (is_method(\"BYE\")) { sl_send_reply(\"404\", "
+           "\"Not Found\"); } exit; }\n"
+           "        if (is_method(\"ACK\")) { forward(); } else { t_relay(); }\n"
+           "        exit;\n"
+           "    }\n"
+           "    if (is_method(\"REGISTER\")) {\n"
+           "        if (!pv_www_authenticate(\"$td\", \"$sht(users=>$au)\", \"0\")) {\n"
+           "            www_challenge(\"$td\", \"0\"); exit;\n"
+           "        }\n"
+           // Unregistration is "Contact: *" without an Expires header: every binding goes.
+           "        if ($ct == \"*\") { unregister(\"location\", \"$tu\"); sl_send_reply(\"200\", "
+           "\"OK\"); exit; }\n"
+           "        fix_nated_register();\n"
+           "        if (!save(\"location\")) { sl_reply_error(); }\n"
+           "        exit;\n"
+           "    }\n"
+           "    if (is_method(\"CANCEL\")) { if (t_check_trans()) { t_relay(); } exit; }\n"
+           "    if (is_method(\"INVITE\")) {\n"
+           "        if (!pv_proxy_authenticate(\"orvane\", \"$sht(users=>$au)\", \"0\")) {\n"
+           "            proxy_challenge(\"orvane\", \"0\"); exit;\n"
+           "        }\n"
+           "        consume_credentials();\n"
+           "        fix_nated_contact(); fix_nated_sdp(\"2\");\n"
+
+           "        if (!lookup(\"location\")) { sl_send_reply(\"404\", \"Not Found\"); exit; }\n"
+           "        t_on_reply(\"NAT\");\n"
+           "        t_relay(); exit;\n"
+           "    }\n"
+           "    sl_send_reply(\"405\", \"Method Not Allowed\");\n"
+           "}\n"
+           "onreply_route {\n"
+           "    xlog(\"L_ERR\", \"REPLY $rs $rr cseq $cs from $si:$sp\\n\");\n"
+           "}\n"
+           "onreply_route[NAT] {\n"
+           "    if (nat_uac_test(\"1\")) { fix_nated_contact(); }\n"
+           "    if (has_body(\"application/sdp\")) { fix_nated_sdp(\"2\"); }\n"
+           "}\n";
+}
+
+int FreePort() {
+    const orvane::test::LoopbackUdpSocket probe;
+    return probe.port();
+}
+
+void WriteToneWav(const fs::path& file, double frequency) {
+    const auto samples = orvane::test::sineTone(frequency, 8000, 8000, 8000);
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    std::ofstream out(file, std::ios::binary);
+    const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+}
+
+// The samples of a 16-bit mono WAV file written by the media library (44-byte header).
+std::vector<int16_t> ReadWavSamples(const fs::path& file) {
+    const std::string bytes = orvane::test::readFile(file);
+    std::vector<int16_t> samples;
+    if (bytes.size() <= 44) {
+        return samples;
+    }
+    samples.resize((bytes.size() - 44) / 2);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    return samples;
+}
+
+// orvane-console in interactive mode, driven line by line through pipes.
+class ConsoleProcess final {
+  public:
+    ConsoleProcess(const std::vector<std::string>& args, const fs::path& home) {
+        int in[2];
+        int out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> argv{ORVANE_CONSOLE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (auto& arg : argv) {
+            cargv.push_back(arg.data());
+        }
+        cargv.push_back(nullptr);
+        std::vector<std::string> env = {"HOME=" + home.string(),
+                                        "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                        "XDG_DATA_HOME=" + (home / "data").string(),
+                                        "XDG_STATE_HOME=" + (home / "state").string(),
+                                        "XDG_CACHE_HOME=" + (home / "cache").string(),
+                                        "PATH=/usr/bin:/bin"};
+        std::vector<char*> cenv;
+        for (auto& entry : env) {
+            cenv.push_back(entry.data());
+        }
+        cenv.push_back(nullptr);
+        if (posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        input_ = in[1];
+        output_ = out[0];
+        reader_ = std::thread([this] { Read(); });
+    }
+    ~ConsoleProcess() {
+        if (input_ >= 0) {
+            ::close(input_);
+        }
+        if (pid_ > 0) {
+            orvane::test::WaitProcess(pid_, 10s);
+        }
+        if (reader_.joinable()) {
+            reader_.join();
+        }
+        ::close(output_);
+    }
+
+    void Send(const std::string& line) {
+        const std::string text = line + "\n";
+        (void)!::write(input_, text.data(), text.size());
+    }
+    // Waits for a line starting with prefix after the line the previous wait matched.
+    bool WaitLine(const std::string& prefix, std::chrono::milliseconds bound = 10s) {
+        const auto give_up = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < give_up) {
+            {
+                std::lock_guard guard(mutex_);
+                for (; mark_ < lines_.size(); ++mark_) {
+                    if (lines_[mark_].starts_with(prefix)) {
+                        ++mark_;
+                        return true;
+                    }
+                }
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    // Sends the command and waits for its OK.
+    bool Command(const std::string& line) {
+        Send(line);
+        return WaitLine("OK");
+    }
+    // Closes standard input and waits for the exit code.
+    int Finish() {
+        ::close(input_);
+        input_ = -1;
+        if (pid_ <= 0) {
+            return -1;
+        }
+        const int code = orvane::test::WaitProcess(pid_, 15s);
+        pid_ = -1;
+        return code;
+    }
+    std::string Output() {
+        std::lock_guard guard(mutex_);
+        std::string all;
+        for (const auto& line : lines_) {
+            all += line + "\n";
+        }
+        return all;
+    }
+
+  private:
+    void Read() {
+        std::string pending;
+        char buffer[1024];
+        for (;;) {
+            const ssize_t got = ::read(output_, buffer, sizeof buffer);
+            if (got <= 0) {
+                return;
+            }
+            pending.append(buffer, static_cast<std::size_t>(got));
+            for (auto end = pending.find('\n'); end != std::string::npos;
+                 end = pending.find('\n')) {
+                std::lock_guard guard(mutex_);
+                lines_.push_back(pending.substr(0, end));
+                pending.erase(0, end + 1);
+            }
+        }
+    }
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+    std::size_t mark_ = 0;
+};
+
+class KamailioCallTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!orvane::test::ProgramInPath("kamailio") || !orvane::test::ProgramInPath("kamcmd")) {
+            GTEST_SKIP() << "kamailio and kamcmd are needed";
+        }
+        port_ = FreePort();
+        control_ = dir_.path() / "ctl";
+        const fs::path config = dir_.path() / "kamailio.cfg";
+        orvane::test::writeFile(config, KamailioConfig(port_, control_));
+        log_ = dir_.path() / "kamailio.log";
+        pid_ = orvane::test::SpawnProcess({"kamailio", "-f", config.string(), "-DD", "-E", "-Y",
+                                           dir_.path().string(), "-w", dir_.path().string()},
+                                          log_.string());
+        ASSERT_GT(pid_, 0);
+        for (int i = 0; i < 100 && !fs::exists(control_); ++i) {
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(fs::exists(control_)) << orvane::test::readFile(log_);
+    }
+    void TearDown() override { orvane::test::StopProcess(pid_); }
+
+    std::string Bindings() {
+        const fs::path out = dir_.path() / "ul.txt";
+        fs::remove(out);
+        orvane::test::RunCommand({"kamcmd", "-s", "unix:" + control_.string(), "ul.dump"},
+                                 out.string());
+        return orvane::test::readFile(out);
+    }
+    bool WaitBindings(const std::function<bool(const std::string&)>& done) {
+        for (int i = 0; i < 100; ++i) {
+            if (done(Bindings())) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    std::vector<std::string> PhoneArgs(int localPort, int rtpLow, const fs::path& in,
+                                       const fs::path& out) const {
+        return {"--proxy",      "127.0.0.1:" + std::to_string(port_),
+                "--local-port", std::to_string(localPort),
+                "--rtp-ports",  std::to_string(rtpLow) + "-" + std::to_string(rtpLow + 100),
+                "--stun",       "off",
+                "--codec",      "pcmu",
+                "--audio",      "file:" + in.string() + "," + out.string()};
+    }
+
+    orvane::test::TempDir dir_;
+    int port_ = 0;
+    fs::path control_;
+    fs::path log_;
+    pid_t pid_ = -1;
+};
+
+TEST_F(KamailioCallTest, TwoPhonesRegisterCallWithAudioBothWaysAndUnregister) {
+    const fs::path toneA = dir_.path() / "a.wav";
+    const fs::path toneB = dir_.path() / "b.wav";
+    const fs::path heardA = dir_.path() / "heard_a.wav";
+    const fs::path heardB = dir_.path() / "heard_b.wav";
+    WriteToneWav(toneA, 440);
+    WriteToneWav(toneB, 1000);
+    fs::create_directories(dir_.path() / "homeA");
+    fs::create_directories(dir_.path() / "homeB");
+    const int rtpA = orvane::test::freeRtpPort();
+    const int rtpB = orvane::test::freeRtpPort();
+    const int sipA = FreePort();
+    const int sipB = FreePort();
+    ConsoleProcess a(PhoneArgs(sipA, rtpA, toneA, heardA), dir_.path() / "homeA");
+    auto argsB = PhoneArgs(sipB, rtpB, toneB, heardB);
+    argsB.push_back("--auto-answer");
+    ConsoleProcess b(argsB, dir_.path() / "homeB");
+
+    ASSERT_TRUE(a.Command("start 1001 secret")) << a.Output();
+    ASSERT_TRUE(b.Command("start 1002 hidden")) << b.Output();
+    ASSERT_TRUE(a.Command("register 4990001"));
+    ASSERT_TRUE(b.Command("register 4990002"));
+    ASSERT_TRUE(WaitBindings([](const std::string& dump) {
+        return dump.find("4990001") != std::string::npos &&
+               dump.find("4990002") != std::string::npos;
+    })) << Bindings()
+        << orvane::test::readFile(log_);
+
+    ASSERT_TRUE(a.Command("call 4990002"));
+    ASSERT_TRUE(b.WaitLine("CALLER")) << b.Output() << orvane::test::readFile(log_);
+    ASSERT_TRUE(a.WaitLine("WM_SIP_EVENT 200")) << a.Output() << orvane::test::readFile(log_);
+    ASSERT_TRUE(b.WaitLine("WM_SIP_EVENT 200")) << b.Output();
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_TRUE(a.Command("dtmf 5"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(a.Command("hangup"));
+    EXPECT_TRUE(a.WaitLine("WM_SIP_EVENT 1000")) << a.Output();
+    EXPECT_TRUE(b.WaitLine("WM_SIP_EVENT 2005"))
+        << a.Output() << b.Output() << orvane::test::readFile(log_);
+
+    EXPECT_TRUE(a.Command("unregister"));
+    EXPECT_TRUE(b.Command("unregister"));
+    EXPECT_TRUE(WaitBindings([](const std::string& dump) {
+        return dump.find("4990001") == std::string::npos &&
+               dump.find("4990002") == std::string::npos;
+    })) << Bindings()
+        << orvane::test::readFile(log_);
+    EXPECT_EQ(a.Finish(), 0);
+    EXPECT_EQ(b.Finish(), 0);
+
+    // Each side heard the other's tone.
+    const auto heardByA = ReadWavSamples(heardA);
+    const auto heardByB = ReadWavSamples(heardB);
+    ASSERT_GT(heardByA.size(), 8000u);
+    ASSERT_GT(heardByB.size(), 8000u);
+    EXPECT_GT(orvane::test::toneAmplitude(heardByA, 1000, 8000),
+              5 * orvane::test::toneAmplitude(heardByA, 440, 8000));
+    EXPECT_GT(orvane::test::toneAmplitude(heardByB, 440, 8000),
+              5 * orvane::test::toneAmplitude(heardByB, 1000, 8000));
+}
+
+// The console's echo line (--echo) answers and says back what it hears: the caller hears its
+// own tone, one second late.
+TEST_F(KamailioCallTest, EchoLineSendsTheCallersToneBack) {
+    const fs::path tone = dir_.path() / "tone.wav";
+    const fs::path heard = dir_.path() / "heard.wav";
+    WriteToneWav(tone, 700);
+    fs::create_directories(dir_.path() / "homeA");
+    fs::create_directories(dir_.path() / "homeB");
+    ConsoleProcess caller(PhoneArgs(FreePort(), orvane::test::freeRtpPort(), tone, heard),
+                          dir_.path() / "homeA");
+    auto echoArgs = PhoneArgs(FreePort(), orvane::test::freeRtpPort(), tone, heard);
+    echoArgs.resize(echoArgs.size() - 2);  // --echo brings its own audio
+    echoArgs.push_back("--echo");
+    ConsoleProcess echo(echoArgs, dir_.path() / "homeB");
+    ASSERT_TRUE(caller.Command("start 1001 secret")) << caller.Output();
+    ASSERT_TRUE(echo.Command("start 1002 hidden")) << echo.Output();
+    ASSERT_TRUE(echo.Command("register 4990002"));
+    ASSERT_TRUE(WaitBindings(
+        [](const std::string& dump) { return dump.find("4990002") != std::string::npos; }));
+    ASSERT_TRUE(caller.Command("call 4990002"));
+    ASSERT_TRUE(caller.WaitLine("WM_SIP_EVENT 200")) << caller.Output() << echo.Output();
+    std::this_thread::sleep_for(3500ms);
+    EXPECT_TRUE(caller.Command("hangup"));
+    EXPECT_TRUE(echo.WaitLine("WM_SIP_EVENT 2005")) << echo.Output();
+    EXPECT_EQ(caller.Finish(), 0);
+    EXPECT_EQ(echo.Finish(), 0);
+    const auto samples = ReadWavSamples(heard);
+    ASSERT_GT(samples.size(), 8000u);
+    EXPECT_GT(orvane::test::toneAmplitude(samples, 700, 8000), 500) << samples.size();
+}
+
+}  // namespace
+

@@ -1,0 +1,216 @@
+// The engine's timer-driven rules on a test clock: refresh at 0.9 of the granted expiry, removal
+// of old registration legs, unregistration without refresh, and a 2xx that arrives before any
+// provisional answer. The worker is not started; the test runs the engine's cycles itself.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/message_box.h"
+#include "sip/sip_client.h"
+#include "sip/sip_engine.h"
+#include "sip/window_messages.h"
+#include "support/loopback_udp.h"
+
+namespace orvane::sip {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SilentMedia final : public CallMedia {
+  public:
+    bool Initialized() const override { return true; }
+    int CreateChannel(int&) override { return 0; }
+    int StartMedia(const std::string&, int, const std::string&) override { return 0; }
+    int StopMedia() override { return 0; }
+    int Dtmf(int) override { return 0; }
+    int SetSpeakerVolume(int) override { return 1; }
+    int SetMicVolume(int) override { return 1; }
+    void SetTunnel(bool) override {}
+};
+
+class EngineTimersTest : public ::testing::Test {
+  protected:
+    EngineTimersTest() {
+        socket_ = MakeSipSocket(0, boxes_);
+        socket_->Open();
+        EngineServices services;
+        services.window = &window_;
+        services.clock = [this] { return now_.load(); };
+        services.mediaFactory = [](const VoiceSetup&, bool* sound) {
+            *sound = true;
+            return std::unique_ptr<CallMedia>(std::make_unique<SilentMedia>());
+        };
+        engine_ = std::make_unique<CSIPEngine>(std::move(services), "192.168.1.100");
+        engine_->SetSipSocket(socket_.get());
+        EngineConfig config;
+        config.proxyHost = "127.0.0.1";
+        config.proxyPort = proxy_.port();
+        config.audioDeviceIndex = 0;
+        engine_->Configure(config);
+    }
+    ~EngineTimersTest() override {
+        engine_.reset();
+        socket_->Destroy();
+    }
+
+    void Command(int type, const std::string& text = {}) {
+        auto item = std::make_unique<ActionItem>();
+        item->type = type;
+        item->textA = text;
+        item->textB = "0123456789abcdef0123456789abcdef";  // a call's Call-ID
+        item->textC = "1001";
+        item->textD = "secret";
+        item->value = 2;
+        engine_->QueueCommand(std::move(item));
+        engine_->RunPendingWorkNow();
+    }
+    void Receive(const std::string& text) {
+        ActionItem datagram;
+        datagram.type = kActionReceivedDatagram;
+        datagram.textA = text;
+        engine_->HandleDatagramNow(datagram);
+    }
+    // Moves the test clock and lets the engine run what became due.
+    void Advance(std::chrono::seconds by) {
+        now_ += std::chrono::duration_cast<std::chrono::milliseconds>(by).count();
+        for (int i = 0; i < 40; ++i) {  // the timer thread looks at the clock every 200 ms at most
+            std::this_thread::sleep_for(10ms);
+            engine_->RunPendingWorkNow();
+        }
+    }
+    // Every non-empty datagram sent so far (keep-alives are empty).
+    std::vector<std::string> Sent() {
+        std::vector<std::string> sent;
+        while (auto message = proxy_.Receive(50ms)) {
+            if (!message->empty()) {
+                sent.push_back(*message);
+            }
+        }
+        return sent;
+    }
+    static std::string Field(const std::string& message, const std::string& name) {
+        const auto at = message.find(name + ": ");
+        return at == std::string::npos
+                   ? std::string()
+                   : message.substr(at + name.size() + 2,
+                                    message.find("\r\n", at) - at - name.size() - 2);
+    }
+    static std::string RegisterOk(const std::string& request, const std::string& extra) {
+        std::string text = "SIP/2.0 200 OK\r\n";
+        for (const char* name : {"Via", "From", "To", "Call-ID", "CSeq"}) {
+            text += std::string(name) + ": " + Field(request, name) + "\r\n";
+        }
+        return text + extra + "Content-Length: 0\r\n\r\n";
+    }
+
+    std::atomic<int64_t> now_{1'000'000};
+    platform::RecordingTarget window_;
+    platform::RecordingMessageBox boxes_;
+    orvane::test::LoopbackUdpSocket proxy_{20ms};
+    std::unique_ptr<CUDPSocketData> socket_;
+    std::unique_ptr<CSIPEngine> engine_;
+};
+
+TEST_F(EngineTimersTest, RefreshIsSentAtNineTenthsOfTheGrantedExpiry) {
+    Command(kCommandRegister, "4990001");
+    const auto registers = Sent();
+    ASSERT_EQ(registers.size(), 1u);
+    Receive(RegisterOk(registers[0], "Expires: 600\r\n"));
+    Advance(539s);
+    EXPECT_TRUE(Sent().empty());
+    Advance(1s);
+    const auto refresh = Sent();
+    ASSERT_EQ(refresh.size(), 1u);
+    EXPECT_EQ(Field(refresh[0], "Call-ID"), Field(registers[0], "Call-ID"));
+    EXPECT_EQ(Field(refresh[0], "CSeq"), "1 REGISTER");
+}
+
+TEST_F(EngineTimersTest, UnregisteredLegIsNotRefreshed) {
+    Command(kCommandRegister, "4990001");
+    const auto registers = Sent();
+    ASSERT_EQ(registers.size(), 1u);
+    const std::string ok = RegisterOk(registers[0], "Expires: 100\r\n");
+    Receive(ok);
+    Command(kCommandUnregisterAll);
+    const auto unregister = Sent();
+    ASSERT_EQ(unregister.size(), 1u);
+    EXPECT_NE(unregister[0].find("Contact: *"), std::string::npos);
+    Receive(RegisterOk(unregister[0], "Expires: 100\r\n"));
+    Advance(90s);
+    // The refresh armed by the first 200 finds the leg unregistered and sends nothing.
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(EngineTimersTest, NewRegisterRemovesTheOldLegsFifteenSecondsLater) {
+    Command(kCommandRegister, "4990001,4990002");
+    EXPECT_EQ(engine_->RegistrationLegCount(), 2u);
+    Command(kCommandRegister, "4990003");
+    EXPECT_EQ(engine_->RegistrationLegCount(), 3u);
+    Advance(14s);
+    EXPECT_EQ(engine_->RegistrationLegCount(), 3u);
+    Advance(1s);
+    EXPECT_EQ(engine_->RegistrationLegCount(), 1u);
+}
+
+TEST_F(EngineTimersTest, OkBeforeAnyProvisionalAnswerIsAcknowledgedButDoesNotConnect) {
+    Command(kCommandCall, "4990002");
+    const auto invites = Sent();
+    ASSERT_EQ(invites.size(), 1u);
+    std::string ok = RegisterOk(invites[0], "Content-Type: application/sdp\r\n");
+    const std::string sdp =
+        "v=0\r\no=f 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+        "m=audio 40000 RTP/AVP 0\r\n";
+    ok.replace(ok.find("Content-Length: 0\r\n\r\n"), 21,
+               "Content-Length: " + std::to_string(sdp.size()) + "\r\n\r\n" + sdp);
+    Receive(ok);
+    const auto answers = Sent();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].starts_with("ACK ")) << answers[0];
+    for (const auto& message : window_.messages()) {
+        EXPECT_FALSE(message.msg == WM_SIP_EVENT && message.wParam == kEventConnected);
+    }
+    EXPECT_TRUE(engine_->CallInProgress());
+}
+
+TEST_F(EngineTimersTest, ControlDatagramIsKeptForTheWindowAndFetchedOnce) {
+    ActionItem control;
+    control.type = kActionControlDatagram;
+    control.textA = "4930123456";
+    engine_->HandleDatagramNow(control);
+    ActionItem sipSocketText;  // the same text from the SIP socket is dropped
+    sipSocketText.type = kActionReceivedDatagram;
+    sipSocketText.textA = "4930999999";
+    engine_->HandleDatagramNow(sipSocketText);
+    int posted = 0;
+    for (const auto& message : window_.messages()) {
+        posted += message.msg == WM_SIP_CONTROL_DATAGRAM ? 1 : 0;
+    }
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(engine_->FetchControlText(), "4930123456");
+    EXPECT_EQ(engine_->FetchControlText(), "");
+}
+
+TEST(SipClientTest, BusySipPortIsReportedAndCallsNeedCredentials) {
+    platform::RecordingTarget window;
+    platform::RecordingMessageBox boxes;
+    auto busy = MakeSipSocket(0, boxes);
+    ASSERT_EQ(busy->Open(), 0);
+    ClientOptions options;
+    options.controlSocket = false;
+    CSIPClient client(busy->LocalPort(), &window, boxes, options);
+    EXPECT_TRUE(window.waitFor(WM_SIP_SOCKET_FAILED, 0ms));
+    EXPECT_EQ(client.Call("4990002", 2, false), 4);  // not started: no user ID or PIN
+    EXPECT_EQ(client.Start("", "secret", EngineConfig{}), 2);
+    // An operator test by an account that is not one of the two admitted ones is refused.
+    EXPECT_EQ(client.Call("4990002", 2, false, true), 1);
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().text, "The user is not a valid NOC Test user. Call Aborted");
+    EXPECT_TRUE(window.waitFor(WM_SIP_EVENT, 0ms));
+    busy->Destroy();
+}
+
+}  // namespace
+}  // namespace orvane::sip
