@@ -96,19 +96,19 @@ class COrvaneDlg::ClientPort final : public PhoneClient {
 // Key tones play once; the ring-back and the built-in ring loop until stopped.
 class COrvaneDlg::TonePort final : public TonePlayer {
   public:
-    explicit TonePort(media::CPlayWave& player) : player_(player) {}
-    bool HasDevice() const override { return player_.DeviceIndex() >= 0; }
+    explicit TonePort(std::function<media::CPlayWave&()> player) : player_(std::move(player)) {}
+    bool HasDevice() const override { return player_().DeviceIndex() >= 0; }
     void PlayResource(int id) override {
         if (id == kRingbackResource) {
-            player_.PlayRing(id);
+            player_().PlayRing(id);
         } else {
-            player_.PlayTone(id);
+            player_().PlayTone(id);
         }
     }
-    void Stop() override { player_.StopRing(); }
+    void Stop() override { player_().StopRing(); }
 
   private:
-    media::CPlayWave& player_;
+    std::function<media::CPlayWave&()> player_;
 };
 
 // The balance and rate handling exists once the skin has named the service addresses.
@@ -167,13 +167,10 @@ COrvaneDlg::COrvaneDlg(app::ClientSettings* settings, Environment environment)
         std::make_unique<CInboundDlg>(languageFile_, this,
                                       CInboundDlg::Actions{[this] { logic_->AnswerIncoming(); },
                                                            [this] { logic_->StopRinging(); }});
-    waves_ = env_.waves ? std::move(env_.waves) : media::wave::makeDefaultWaveSystem();
-    player_ = std::make_unique<media::CPlayWave>(settings_->audioDevice, *waves_, &Messages(),
-                                                 env_.messageBoxes, LanguageText);
     programFolder_ = env_.folders.programDir();
 
     clientPort_ = std::make_unique<ClientPort>(client_, *settings_);
-    tonePort_ = std::make_unique<TonePort>(*player_);
+    tonePort_ = std::make_unique<TonePort>([this]() -> media::CPlayWave& { return Player(); });
     costPort_ = std::make_unique<CostPort>(callCost_);
     logic_ = std::make_unique<PhoneCallLogic>(
         PhoneCallLogic::Ports{*clientPort_, *this, *tonePort_, nullptr, *costPort_}, *settings_,
@@ -190,6 +187,16 @@ COrvaneDlg::~COrvaneDlg() {
     login_.reset();
     callCost_.reset();
     transfer_.reset();
+}
+
+media::CPlayWave& COrvaneDlg::Player() {
+    // Opened on first use: probing the sound system would otherwise delay the window.
+    if (!player_) {
+        waves_ = env_.waves ? std::move(env_.waves) : media::wave::makeDefaultWaveSystem();
+        player_ = std::make_unique<media::CPlayWave>(settings_->audioDevice, *waves_, &Messages(),
+                                                     env_.messageBoxes, LanguageText);
+    }
+    return *player_;
 }
 
 bool COrvaneDlg::OnInitDialog() {

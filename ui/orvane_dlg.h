@@ -119,6 +119,7 @@ class COrvaneDlg final : public skin::CSkinDialog,
     void EndDialog() override;
     bool FileExists(const std::string& path) override;
 
+    media::CPlayWave& Player();
     void RunLoginFlow();
     // Buttons 17 and 18: refused while a call is up.
     void OpenSettings();
