@@ -11,6 +11,8 @@
 #include "app/settings_store.h"
 #include "media/play_wave.h"
 #include "media/wave/wave_device.h"
+#include "pemba/icwebobj.h"
+#include "platform/com/class_objects.h"
 #include "services/non_xml_login.h"
 #include "services/service_messages.h"
 #include "sip/sip_client.h"
@@ -111,6 +113,46 @@ class COrvaneDlg::TonePort final : public TonePlayer {
     std::function<media::CPlayWave&()> player_;
 };
 
+// Ring-tone files play through the click-to-call component, created by its class id when the
+// first file is to be played (loading it probes the sound system). Without it nothing plays
+// files and the built-in ring sounds instead.
+class COrvaneDlg::RingFilePort final : public RingLoopPlayer {
+  public:
+    RingFilePort(platform::MessageBoxService& boxes) : boxes_(boxes) {}
+    bool PlayWavFileLoop(const std::string& path, int device_index) override {
+        if (!Create()) {
+            return false;
+        }
+        const auto name = platform::com::Bstr::fromUtf8(path);
+        return webObj_->PlayWavFileLoop(name.get(), static_cast<uint32_t>(device_index)) ==
+               platform::com::S_OK;
+    }
+    void StopPlayLoop() override {
+        if (webObj_.get() != nullptr) {
+            webObj_->StopPlayLoop();
+        }
+    }
+
+  private:
+    bool Create() {
+        if (webObj_.get() != nullptr || failed_) {
+            return !failed_;
+        }
+        if (classes_.CreateInstance(pemba::CLSID_CWebObj, pemba::IID_ICWebObj, webObj_.put()) !=
+            platform::com::S_OK) {
+            failed_ = true;
+            boxes_.show({LanguageText("APP_NAME"), "Failed to get system resource.",
+                         platform::MessageBoxIcon::Error});
+        }
+        return !failed_;
+    }
+    platform::MessageBoxService& boxes_;
+    platform::com::ComLibraries classes_{
+        platform::RegistryStore::forUser(platform::Hive::ClassesRoot)};
+    platform::com::ComPtr<pemba::ICWebObj> webObj_;
+    bool failed_ = false;
+};
+
 // The balance and rate handling exists once the skin has named the service addresses.
 class COrvaneDlg::CostPort final : public CallCostHooks {
   public:
@@ -172,9 +214,10 @@ COrvaneDlg::COrvaneDlg(app::ClientSettings* settings, Environment environment)
     clientPort_ = std::make_unique<ClientPort>(client_, *settings_);
     tonePort_ = std::make_unique<TonePort>([this]() -> media::CPlayWave& { return Player(); });
     costPort_ = std::make_unique<CostPort>(callCost_);
+    ringFilePort_ = std::make_unique<RingFilePort>(env_.messageBoxes);
     logic_ = std::make_unique<PhoneCallLogic>(
-        PhoneCallLogic::Ports{*clientPort_, *this, *tonePort_, nullptr, *costPort_}, *settings_,
-        profile_);
+        PhoneCallLogic::Ports{*clientPort_, *this, *tonePort_, ringFilePort_.get(), *costPort_},
+        *settings_, profile_);
 }
 
 COrvaneDlg::~COrvaneDlg() {
@@ -183,6 +226,7 @@ COrvaneDlg::~COrvaneDlg() {
     logic_->Shutdown();
     client_.reset();
     player_.reset();
+    ringFilePort_.reset();
     inbound_.reset();
     login_.reset();
     callCost_.reset();

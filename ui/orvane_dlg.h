@@ -103,6 +103,7 @@ class COrvaneDlg final : public skin::CSkinDialog,
     class ClientPort;
     class TonePort;
     class CostPort;
+    class RingFilePort;
 
     // PhoneWindowSide
     std::string Text(const std::string& key) override;
@@ -145,6 +146,7 @@ class COrvaneDlg final : public skin::CSkinDialog,
     std::unique_ptr<ClientPort> clientPort_;
     std::unique_ptr<TonePort> tonePort_;
     std::unique_ptr<CostPort> costPort_;
+    std::unique_ptr<RingFilePort> ringFilePort_;
     std::unique_ptr<PhoneCallLogic> logic_;
     LoginDialogRunner loginDialog_;
     bool ending_ = false;

@@ -282,8 +282,8 @@ void PhoneCallLogic::StartRingTone() {
     } else if (index < built_in.size() + downloaded.size()) {
         file = downloaded[index - built_in.size()];
     }
-    if (!file.empty() && p_.ringLoop != nullptr && p_.window.FileExists(file)) {
-        p_.ringLoop->PlayWavFileLoop(file, settings_.audioDevIndex);
+    if (!file.empty() && p_.ringLoop != nullptr && p_.window.FileExists(file) &&
+        p_.ringLoop->PlayWavFileLoop(file, settings_.audioDevIndex)) {
         return;
     }
     p_.tones.PlayResource(kRingbackResource);

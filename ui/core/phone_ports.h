@@ -65,7 +65,8 @@ class TonePlayer {
 class RingLoopPlayer {
   public:
     virtual ~RingLoopPlayer() = default;
-    virtual void PlayWavFileLoop(const std::string& path, int device_index) = 0;
+    // False when the file could not be started (the built-in ring plays instead).
+    virtual bool PlayWavFileLoop(const std::string& path, int device_index) = 0;
     virtual void StopPlayLoop() = 0;
 };
 

@@ -265,6 +265,14 @@ TEST_F(PhoneCallLogicTest, MissingRingToneFileFallsBackToTheBuiltInRing) {
     EXPECT_EQ(tones_.played, std::vector<int>{kRingbackResource});
 }
 
+TEST_F(PhoneCallLogicTest, RingToneFileWithoutItsPlayerFallsBackToTheBuiltInRing) {
+    settings_.builtInRingTones = {"/rings/a.wav"};
+    window_.existing["/rings/a.wav"] = true;
+    ringLoop_.broken = true;
+    Incoming();
+    EXPECT_EQ(tones_.played, std::vector<int>{kRingbackResource});
+}
+
 TEST_F(PhoneCallLogicTest, AnswerConnectsAndLaterClosingDoesNotReject) {
     settings_.builtInRingTones = {"/r.wav"};
     window_.existing["/r.wav"] = true;

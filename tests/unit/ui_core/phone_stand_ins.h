@@ -103,15 +103,20 @@ class FakeTones final : public ui::TonePlayer {
 
 class FakeRingLoop final : public ui::RingLoopPlayer {
   public:
-    void PlayWavFileLoop(const std::string& path, int device) override {
+    bool PlayWavFileLoop(const std::string& path, int device) override {
+        if (broken) {
+            return false;
+        }
         file = path;
         deviceIndex = device;
         looping = true;
+        return true;
     }
     void StopPlayLoop() override { looping = false; }
     std::string file;
     int deviceIndex = -1;
     bool looping = false;
+    bool broken = false;  // the component could not be created
 };
 
 class FakeCost final : public ui::CallCostHooks {
