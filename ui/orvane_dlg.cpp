@@ -132,6 +132,14 @@ class COrvaneDlg::RingFilePort final : public RingLoopPlayer {
             webObj_->StopPlayLoop();
         }
     }
+    bool PlayWavFile(const std::string& path, int device_index) {
+        if (!Create()) {
+            return false;
+        }
+        const auto name = platform::com::Bstr::fromUtf8(path);
+        return webObj_->PlayWavFile(name.get(), static_cast<uint32_t>(device_index)) ==
+               platform::com::S_OK;
+    }
 
   private:
     bool Create() {
@@ -458,7 +466,16 @@ void COrvaneDlg::OpenSettings() {
     if (logic_->CallActive()) {
         return;
     }
-    CSettingsDlg dialog(this, settings_, languageFile_);
+    Player();  // the microphone test shares the window's sound devices
+    CSettingsDlg::Sound sound{[this](const std::string& file, int device) {
+                                  return ringFilePort_->PlayWavFileLoop(file, device);
+                              },
+                              [this](const std::string& file, int device) {
+                                  return ringFilePort_->PlayWavFile(file, device);
+                              },
+                              [this] { ringFilePort_->StopPlayLoop(); }, waves_.get(),
+                              &env_.messageBoxes};
+    CSettingsDlg dialog(this, settings_, languageFile_, std::move(sound));
     logic_->SetSettingsOpen(true);
     const int result = dialog.OnInitDialog() ? dialog.exec() : CSettingsDlg::kCancel;
     logic_->SetSettingsOpen(false);

@@ -10,6 +10,9 @@ namespace orvane::ui {
 namespace {
 
 constexpr int kRefreshTimer = 207;
+constexpr int kSpeakerTestTimer = 209;
+constexpr int kRecordingLimitTimer = 210;
+constexpr int kRecordingStartTimer = 211;
 constexpr int kSiteCount = 6;
 
 QString QText(const std::string& text) {
@@ -45,10 +48,11 @@ long long PortNumber(const QString& text) {
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(skin::CSkinDialog* main_window, app::ClientSettings* settings,
-                           std::string language_file)
+                           std::string language_file, Sound sound)
     : CSkinDialog(main_window, main_window),
       settings_(settings),
       languageFile_(std::move(language_file)),
+      sound_(std::move(sound)),
       ringTones_(this),
       devices_(this),
       play_(this),
@@ -72,6 +76,19 @@ CSettingsDlg::CSettingsDlg(skin::CSkinDialog* main_window, app::ClientSettings* 
     proxyPort_.setEditable(true);
     QObject::connect(&bandwidth_, &QComboBox::activated, this,
                      [this](int position) { OnBandwidthChosen(position); });
+    QObject::connect(&play_, &QPushButton::clicked, this, [this] { PlayRingTone(); });
+    QObject::connect(&stop_, &QPushButton::clicked, this, [this] { StopRingTone(); });
+    QObject::connect(&speakerTest_, &QPushButton::clicked, this, [this] { StartSpeakerTest(); });
+    QObject::connect(&record_, &QPushButton::clicked, this, [this] { StartMicrophoneTest(); });
+    QObject::connect(&ringTones_, &QListWidget::currentRowChanged, this, [this] {
+        if (busy_ && !stop_.isEnabled()) {
+            return;
+        }
+        if (stop_.isEnabled()) {
+            StopRingTone();
+        }
+    });
+    stop_.setEnabled(false);
 }
 
 CSettingsDlg::~CSettingsDlg() = default;
@@ -98,7 +115,126 @@ bool CSettingsDlg::OnInitDialog() {
     LoadControls();
     ShowPage(page_);
     SetTimer(kRefreshTimer, 500);
+    if (sound_.waves != nullptr && sound_.boxes != nullptr) {
+        recording_ =
+            std::make_unique<media::CRecording>(&Messages(), devices_.currentIndex(), *sound_.waves,
+                                                *sound_.boxes, LanguageText("APP_NAME"));
+    }
     return true;
+}
+
+std::string CSettingsDlg::SelectedRingToneFile() const {
+    const int row = ringTones_.currentRow();
+    const auto& built_in = settings_->builtInRingTones;
+    const auto& downloaded = settings_->downloadedRingTones;
+    if (row < 0) {
+        return {};
+    }
+    const auto index = static_cast<size_t>(row);
+    if (index < built_in.size()) {
+        return built_in[index];
+    }
+    return index - built_in.size() < downloaded.size() ? downloaded[index - built_in.size()]
+                                                       : std::string();
+}
+
+void CSettingsDlg::SetStatus(const char* label, const char* key) {
+    SetLabelText(label, QText(LanguageText(key)));
+}
+
+void CSettingsDlg::SetTestButtonsEnabled(bool enabled) {
+    play_.setEnabled(enabled);
+    record_.setEnabled(enabled);
+    speakerTest_.setEnabled(enabled);
+}
+
+void CSettingsDlg::PlayRingTone() {
+    busy_ = true;
+    if (sound_.playLoop) {
+        sound_.playLoop(SelectedRingToneFile(), devices_.currentIndex());
+    }
+    play_.setEnabled(false);
+    stop_.setEnabled(true);
+}
+
+void CSettingsDlg::StopRingTone() {
+    if (sound_.stopLoop) {
+        sound_.stopLoop();
+    }
+    play_.setEnabled(true);
+    stop_.setEnabled(false);
+    busy_ = false;
+}
+
+void CSettingsDlg::StartSpeakerTest() {
+    SetTestButtonsEnabled(false);
+    SetStatus("SP_STATUS_LABEL", "SP_TEST_STATUS_LABEL2");
+    busy_ = true;
+    if (sound_.playOnce) {
+        sound_.playOnce((SkinFolder() / "sptest.wav").string(), devices_.currentIndex());
+    }
+    SetTimer(kSpeakerTestTimer, 5000);
+}
+
+void CSettingsDlg::EndSpeakerTest() {
+    if (sound_.stopLoop) {
+        sound_.stopLoop();
+    }
+    KillTimer(kSpeakerTestTimer);
+    SetTestButtonsEnabled(true);
+    stop_.setEnabled(false);
+    SetStatus("SP_STATUS_LABEL", "SP_TEST_STATUS_LABEL1");
+    busy_ = false;
+}
+
+void CSettingsDlg::StartMicrophoneTest() {
+    SetStatus("RECORD_STATUS_LABEL", "RECORD_STATUS_LABEL2");
+    record_.setEnabled(false);
+    speakerTest_.setEnabled(false);
+    SetTimer(kRecordingStartTimer, 500);
+}
+
+void CSettingsDlg::BeginRecording() {
+    KillTimer(kRecordingStartTimer);
+    busy_ = true;
+    if (recording_ && recording_->StartRecording(devices_.currentIndex())) {
+        SetTimer(kRecordingLimitTimer, 9000);
+        SetStatus("RECORD_STATUS_LABEL", "RECORD_STATUS_LABEL1");
+        return;
+    }
+    record_.setEnabled(true);
+    speakerTest_.setEnabled(true);
+    busy_ = false;
+    SetStatus("RECORD_STATUS_LABEL", "RECORD_STATUS_LABEL1");
+}
+
+// Playback done or the time limit reached: the dialog is usable again.
+void CSettingsDlg::EndMicrophoneTest() {
+    if (recording_) {
+        recording_->StopRecording();
+        recording_->StopPlayback();
+    }
+    KillTimer(kRecordingLimitTimer);
+    record_.setEnabled(true);
+    speakerTest_.setEnabled(true);
+    busy_ = false;
+    SetStatus("RECORD_STATUS_LABEL", "RECORD_STATUS_LABEL1");
+}
+
+long CSettingsDlg::HandleMessage(uint32_t msg, skin::WPARAM w, skin::LPARAM l) {
+    if (msg == media::wave::MM_WIM_DATA && recording_) {
+        recording_->StopRecording();
+        SetStatus("RECORD_STATUS_LABEL", "RECORD_STATUS_LABEL3");
+        if (!recording_->PlayRecording()) {
+            EndMicrophoneTest();
+        }
+        return 0;
+    }
+    if (msg == media::wave::MM_WOM_DONE && recording_) {
+        EndMicrophoneTest();
+        return 0;
+    }
+    return CSkinDialog::HandleMessage(msg, w, l);
 }
 
 void CSettingsDlg::FillLists() {
@@ -266,11 +402,17 @@ bool CSettingsDlg::OnOk() {
 }
 
 void CSettingsDlg::reject() {
+    if (busy_) {
+        return;
+    }
     KillTimer(kRefreshTimer);
     done(kCancel);
 }
 
 void CSettingsDlg::OnSkinButton(int number, int, int) {
+    if (busy_) {
+        return;
+    }
     switch (number) {
         case 1:
             OnOk();
@@ -314,7 +456,13 @@ void CSettingsDlg::OnControlsInfo(int number, std::string, std::string, std::str
 }
 
 int CSettingsDlg::OnTimerHook(int id) {
-    if (id == kRefreshTimer) {
+    if (id == kSpeakerTestTimer) {
+        EndSpeakerTest();
+    } else if (id == kRecordingStartTimer) {
+        BeginRecording();
+    } else if (id == kRecordingLimitTimer) {
+        EndMicrophoneTest();
+    } else if (id == kRefreshTimer) {
         if (firstRefresh_) {
             firstRefresh_ = false;
             ShowPage(page_);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,19 +14,32 @@
 
 #include "app/client_settings.h"
 #include "app/load_reg.h"
+#include "media/recording.h"
 #include "skin/language_list.h"
 #include "skin/widgets/skin_dialog.h"
 #include "ui/core/settings_checks.h"
 
 namespace orvane::ui {
 
+// Sound of the previews and tests, played through the main window's click-to-call
+// component; hooks left empty play nothing.
+struct SettingsSound {
+    std::function<bool(const std::string& file, int device)> playLoop;
+    std::function<bool(const std::string& file, int device)> playOnce;
+    std::function<void()> stopLoop;
+    media::wave::WaveSystem* waves = nullptr;      // the microphone test's devices
+    platform::MessageBoxService* boxes = nullptr;  // the microphone test's errors
+};
+
 class CSettingsDlg final : public skin::CSkinDialog {
   public:
     static constexpr int kOk = 1;
     static constexpr int kCancel = 2;
 
+    using Sound = SettingsSound;
+
     CSettingsDlg(skin::CSkinDialog* main_window, app::ClientSettings* settings,
-                 std::string language_file);
+                 std::string language_file, Sound sound = {});
     ~CSettingsDlg() override;
 
     // Skin, lists and controls from the record; false when the skin could not be loaded.
@@ -40,6 +54,11 @@ class CSettingsDlg final : public skin::CSkinDialog {
                         std::string d, std::string f, skin::SkinRect rect, std::string g,
                         std::string h) override;
     int OnTimerHook(int id) override;
+    long HandleMessage(uint32_t msg, skin::WPARAM w, skin::LPARAM l) override;
+    bool Busy() const { return busy_; }
+    QPushButton& PlayButton() { return play_; }
+    QPushButton& StopButton() { return stop_; }
+    QListWidget& RingTones() { return ringTones_; }
     std::string GetLanguageFileName() const override { return languageFile_; }
 
     // The controls, for the window's own use and for tests.
@@ -61,6 +80,16 @@ class CSettingsDlg final : public skin::CSkinDialog {
     void ReadControls(PortValues& ports);
     void OnBandwidthChosen(int position);
     QWidget* FieldWidget(PortField field);
+    std::string SelectedRingToneFile() const;
+    void PlayRingTone();
+    void StopRingTone();
+    void StartSpeakerTest();
+    void EndSpeakerTest();
+    void StartMicrophoneTest();
+    void BeginRecording();
+    void EndMicrophoneTest();
+    void SetTestButtonsEnabled(bool enabled);
+    void SetStatus(const char* label, const char* key);
 
     app::ClientSettings* settings_;
     std::string languageFile_;
@@ -69,6 +98,9 @@ class CSettingsDlg final : public skin::CSkinDialog {
     int page_ = 1;
     int shownBandwidth_ = 0;
     bool firstRefresh_ = true;
+    bool busy_ = false;
+    Sound sound_;
+    std::unique_ptr<media::CRecording> recording_;
 
     QListWidget ringTones_;
     QComboBox devices_;

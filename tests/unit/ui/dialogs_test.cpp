@@ -185,3 +185,41 @@ TEST_F(LoginDialogTest, EmptyUserIdIsReportedAndClosingAtStartEndsTheProgram) {
 
 }  // namespace
 }  // namespace orvane::ui
+
+namespace orvane::ui {
+namespace {
+
+class SettingsSoundTest : public test::UiTest {};
+
+TEST_F(SettingsSoundTest, RingTonePreviewKeepsTheDialogBusyUntilStopped) {
+    app::ClientSettings settings;
+    settings.builtInRingTones = {"/rings/a.wav", "/rings/b.wav"};
+    settings.sipProxyPort = 5060;
+    std::vector<std::string> played;
+    int stops = 0;
+    CSettingsDlg::Sound sound;
+    sound.playLoop = [&](const std::string& file, int) {
+        played.push_back(file);
+        return true;
+    };
+    sound.stopLoop = [&] { ++stops; };
+    CSettingsDlg dialog(main_.get(), &settings, "language.leg", sound);
+    dialog.SetMessageBoxService(&boxes_);
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.RingTones().setCurrentRow(1);
+    dialog.PlayButton().click();
+    EXPECT_EQ(played, std::vector<std::string>{"/rings/b.wav"});
+    EXPECT_TRUE(dialog.Busy());
+    EXPECT_FALSE(dialog.PlayButton().isEnabled());
+    // While busy, the skin buttons (here: another page) are ignored.
+    dialog.OnSkinButton(5, 0, 0);
+    EXPECT_NE(dialog.Page(), kPageProxy);
+    // Choosing another ring tone stops the one playing.
+    dialog.RingTones().setCurrentRow(0);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(dialog.Busy());
+    EXPECT_TRUE(dialog.PlayButton().isEnabled());
+}
+
+}  // namespace
+}  // namespace orvane::ui
