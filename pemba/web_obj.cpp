@@ -69,7 +69,9 @@ ULONG CWebObj::Release() {
 }
 
 HRESULT CWebObj::Call(BSTR strPhoneNumber) {
-    const std::string number = BstrToUtf8(strPhoneNumber);
+    // The number is a zero-terminated text: anything after an embedded zero is not part of it.
+    std::string number = BstrToUtf8(strPhoneNumber);
+    number.resize(std::min(number.size(), number.find('\0')));
     if (number.size() > kMaxCallNumberBytes) {
         return E_INVALIDARG;
     }

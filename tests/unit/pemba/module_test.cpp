@@ -210,6 +210,11 @@ TEST_F(PembaModuleTest, CallSendsTheNumberAloneFromPort65001ToTheControlPort) {
     const CallCase cases[] = {
         {"ten digits", "0123456789", S_OK, true},
         {"empty", "", S_OK, true},
+        {"text after an embedded zero is dropped",
+         std::string("555\0"
+                     "0100",
+                     8),
+         S_OK, true},
         {"international with letters kept", "+44 (20) 7946-0958#", S_OK, true},
         {"199 bytes fit", std::string(199, '7'), S_OK, true},
         {"200 bytes do not", std::string(200, '7'), E_INVALIDARG, false},
@@ -226,7 +231,8 @@ TEST_F(PembaModuleTest, CallSendsTheNumberAloneFromPort65001ToTheControlPort) {
             const auto datagram = control.receive(c.sent ? 2000 : 200);
             ASSERT_EQ(datagram.has_value(), c.sent);
             if (datagram) {
-                EXPECT_EQ(datagram->bytes, c.number) << "no terminator, no framing";
+                EXPECT_EQ(datagram->bytes, c.number.substr(0, c.number.find('\0')))
+                    << "no terminator, no framing";
                 EXPECT_EQ(datagram->source_address, "127.0.0.1");
                 EXPECT_EQ(datagram->source_port, 65001);
             }
