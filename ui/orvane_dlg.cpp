@@ -272,6 +272,7 @@ bool COrvaneDlg::OnInitDialog() {
     services::TransferConfig transfer_config;
     transfer_config.mainWindow = &Messages();
     transfer_config.messageBox = &env_.messageBoxes;
+    transfer_config.caFile = ProviderCaFile();
     transfer_ = std::make_unique<services::CAutoUpgrade>(transfer_config);
     const auto app_data = env_.folders.appDataDir();
     callCost_ = std::make_unique<services::CCallCost>(
@@ -291,6 +292,18 @@ bool COrvaneDlg::OnInitDialog() {
         SetLabelText("CALL_TIMER_2", "00:00:00");
     }
     return true;
+}
+
+std::filesystem::path COrvaneDlg::ProviderCaFile() const {
+    const std::filesystem::path named = profile_.caFile;
+    if (named.empty() || named.is_absolute()) {
+        return named;
+    }
+    // The user's copy of the skin first, then the one shipped with the program.
+    const auto user_copy = env_.folders.userSkinDir() / named;
+    std::error_code error;
+    return std::filesystem::exists(user_copy, error) ? user_copy
+                                                     : env_.folders.installedSkinDir() / named;
 }
 
 int COrvaneDlg::RunModal() {

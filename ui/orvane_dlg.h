@@ -121,6 +121,8 @@ class COrvaneDlg final : public skin::CSkinDialog,
     bool FileExists(const std::string& path) override;
 
     media::CPlayWave& Player();
+    // The provider's certificate authorities named by the skin; empty for the system's.
+    std::filesystem::path ProviderCaFile() const;
     void RunLoginFlow();
     // Buttons 17 and 18: refused while a call is up.
     void OpenSettings();
