@@ -402,6 +402,9 @@ long COrvaneDlg::HandleMessage(uint32_t msg, skin::WPARAM w, skin::LPARAM l) {
             logic_->SetDidNumber(session_.didNumber);
             logic_->OnTestResult(w == 1);
             return 0;
+        case sip::WM_SIP_CONTROL_DATAGRAM:
+            OnClickToCall();
+            return 0;
         case skin::WM_NUMBER_FIELD_KEY:
             logic_->OnKey(static_cast<char>(w));
             return 0;
@@ -429,6 +432,19 @@ long COrvaneDlg::HandleMessage(uint32_t msg, skin::WPARAM w, skin::LPARAM l) {
         default:
             return CSkinDialog::HandleMessage(msg, w, l);
     }
+}
+
+void COrvaneDlg::OnClickToCall() {
+    if (!client_) {
+        return;
+    }
+    // Fetched even when ignored, so a stale number is never dialled later.
+    const std::string number = client_->FetchControlText();
+    if (number.empty() || logic_->CallActive() || !logic_->ServiceStarted()) {
+        return;
+    }
+    numberField_->setText(QString::fromStdString(number));
+    Dial();
 }
 
 int COrvaneDlg::OnTimerHook(int id) {

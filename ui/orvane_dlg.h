@@ -124,6 +124,8 @@ class COrvaneDlg final : public skin::CSkinDialog,
     // The provider's certificate authorities named by the skin; empty for the system's.
     std::filesystem::path ProviderCaFile() const;
     void RunLoginFlow();
+    // WM_SIP_CONTROL_DATAGRAM: dials the number sent by the click-to-call component.
+    void OnClickToCall();
     // Buttons 17 and 18: refused while a call is up.
     void OpenSettings();
     void ChangeUser();
