@@ -1,0 +1,56 @@
+#pragma once
+// COrvaneApp: the application object. Start-up refuses a second copy unless several are allowed,
+// handles the registration and automation switches, checks that sockets can be used and runs
+// the main phone window; the program ends when that window returns.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/client_settings.h"
+#include "app/instance_guard.h"
+#include "app/load_reg.h"
+#include "platform/message_box.h"
+#include "platform/registry_store.h"
+
+namespace orvane::app {
+
+class COrvaneApp final {
+  public:
+    struct Environment {
+        // Opens (creating when missing) the settings key; null when it cannot.
+        std::function<std::unique_ptr<CLoadReg>()> openSettingsKey;
+        platform::RegistryStore classesRoot;
+        std::filesystem::path lockFolder;
+        platform::MessageBoxService& messageBoxes;
+        // The socket start-up check; false when the program cannot use sockets.
+        std::function<bool()> socketsUsable;
+        // Runs the main window modally with the settings record; returns when it has closed.
+        std::function<void(ClientSettings&)> runMainWindow;
+    };
+
+    explicit COrvaneApp(Environment environment);
+
+    // False in every case but automation: the program ends when it returns.
+    bool InitInstance(const std::string& command_line);
+    int ExitInstance();
+
+    ClientSettings& Settings() { return settings_; }
+    CLoadReg* SettingsKey() { return settingsKey_.get(); }
+    bool ModuleInitialised() const { return moduleInitialised_; }
+
+  private:
+    // 1 to go on with start-up, 0 to end the program.
+    int SetUpModule(const std::string& command_line);
+
+    Environment env_;
+    ClientSettings settings_;
+    std::unique_ptr<CLoadReg> settingsKey_;
+    InstanceGuard guard_;
+    bool moduleInitialised_ = false;
+};
+
+// Creates a socket and closes it again: the socket start-up check of the program.
+bool SocketsUsable();
+
+}  // namespace orvane::app

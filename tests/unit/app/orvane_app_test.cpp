@@ -1,0 +1,147 @@
+#include "app/orvane_app.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/app_registration.h"
+#include "settings_fixture.h"
+
+namespace orvane::app {
+namespace {
+
+using platform::Hive;
+using platform::RegistryStore;
+using platform::RegValue;
+
+class OrvaneAppTest : public ::testing::Test {
+  protected:
+    void SetUp() override { SetMultiple(0); }
+
+    void SetMultiple(std::optional<uint32_t> value) {
+        auto key = settings_.open();
+        ASSERT_TRUE(key);
+        if (value) {
+            key->WriteDword("IsMultipleInstances", *value);
+        } else {
+            settings_.store().deleteValue(kSettingsKeyPath, "IsMultipleInstances");
+        }
+    }
+    RegistryStore ClassesRoot() {
+        return RegistryStore(Hive::ClassesRoot, settings_.dir() / "HKEY_CLASSES_ROOT.reg");
+    }
+    COrvaneApp::Environment Env(bool sockets = true) {
+        return {.openSettingsKey = [this] { return settings_.open(); },
+                .classesRoot = ClassesRoot(),
+                .lockFolder = settings_.dir(),
+                .messageBoxes = boxes_,
+                .socketsUsable = [sockets] { return sockets; },
+                .runMainWindow = [this](ClientSettings&) { ++windowsRun_; }};
+    }
+
+    test::SettingsKeyFixture settings_;
+    platform::RecordingMessageBox boxes_;
+    int windowsRun_ = 0;
+};
+
+TEST_F(OrvaneAppTest, FirstCopyRunsTheMainWindowAndEnds) {
+    COrvaneApp app(Env());
+    EXPECT_FALSE(app.InitInstance(""));
+    EXPECT_EQ(windowsRun_, 1);
+    EXPECT_TRUE(boxes_.shown().empty());
+    EXPECT_TRUE(app.ModuleInitialised());
+    app.ExitInstance();
+    EXPECT_FALSE(app.ModuleInitialised());
+}
+
+TEST_F(OrvaneAppTest, SecondCopyShowsTheMessageAndEndsWhileTheFirstKeepsItsLock) {
+    COrvaneApp first(Env());
+    first.InitInstance("");
+    COrvaneApp second(Env());
+    EXPECT_FALSE(second.InitInstance(""));
+    EXPECT_EQ(windowsRun_, 1);
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].caption, "Error");
+    EXPECT_EQ(boxes_.shown()[0].text, "The Application is already running...\nPress Ok to exit");
+    // The first copy still holds the lock: a third start is refused as well.
+    COrvaneApp third(Env());
+    third.InitInstance("");
+    EXPECT_EQ(boxes_.shown().size(), 2u);
+}
+
+TEST_F(OrvaneAppTest, SeveralCopiesRunWhenAllowed) {
+    SetMultiple(1);
+    COrvaneApp first(Env());
+    first.InitInstance("");
+    COrvaneApp second(Env());
+    second.InitInstance("");
+    EXPECT_EQ(windowsRun_, 2);
+    EXPECT_TRUE(boxes_.shown().empty());
+}
+
+TEST_F(OrvaneAppTest, MissingMultipleInstancesValueEndsSilently) {
+    SetMultiple(std::nullopt);
+    COrvaneApp app(Env());
+    EXPECT_FALSE(app.InitInstance(""));
+    EXPECT_EQ(windowsRun_, 0);
+    EXPECT_TRUE(boxes_.shown().empty());
+}
+
+TEST_F(OrvaneAppTest, UnusableSocketsShowE101AndEnd) {
+    COrvaneApp app(Env(false));
+    EXPECT_FALSE(app.InitInstance(""));
+    EXPECT_EQ(windowsRun_, 0);
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].text, "Error E101. Please contact customer service");
+    EXPECT_EQ(boxes_.shown()[0].icon, platform::MessageBoxIcon::Warning);
+}
+
+TEST_F(OrvaneAppTest, AutomationSwitchCreatesNoWindow) {
+    SetMultiple(1);
+    COrvaneApp app(Env());
+    EXPECT_TRUE(app.InitInstance("/Embedding"));
+    EXPECT_TRUE(COrvaneApp(Env()).InitInstance("-automation"));
+    EXPECT_EQ(windowsRun_, 0);
+}
+
+TEST_F(OrvaneAppTest, RegServerWritesTheAppIdEntriesAndUnregServerRemovesOnlyThem) {
+    auto root = ClassesRoot();
+    root.createKey("AppID\\{OTHER}");
+    EXPECT_FALSE(COrvaneApp(Env()).InitInstance("/RegServer"));
+    EXPECT_EQ(windowsRun_, 0);
+    const std::string guid_key = std::string("AppID\\") + kAppIdGuid;
+    EXPECT_EQ(root.queryValue(guid_key, ""), RegValue::string("Orvane"));
+    EXPECT_EQ(root.queryValue("AppID\\Orvane.EXE", "AppID"), RegValue::string(kAppIdGuid));
+
+    EXPECT_FALSE(COrvaneApp(Env()).InitInstance("-unregserver"));
+    EXPECT_EQ(windowsRun_, 0);
+    EXPECT_FALSE(root.keyExists(guid_key));
+    EXPECT_FALSE(root.keyExists("AppID\\Orvane.EXE"));
+    EXPECT_TRUE(root.keyExists("AppID\\{OTHER}"));
+}
+
+TEST(ServerSwitchTest, SwitchMustTakeTheRestOfTheCommandLine) {
+    struct Case {
+        const char* line;
+        ServerSwitch expected;
+    } cases[] = {
+        {"/RegServer", ServerSwitch::kRegister},
+        {"-REGSERVER", ServerSwitch::kRegister},
+        {"foo -unregserver", ServerSwitch::kUnregister},
+        {"/RegServer extra", ServerSwitch::kNone},
+        {"RegServer", ServerSwitch::kNone},
+        {"", ServerSwitch::kNone},
+        {"/Embedding", ServerSwitch::kNone},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindServerSwitch(c.line), c.expected) << c.line;
+    }
+}
+
+TEST(InstanceLockNameTest, IsThirtyFixedCharacters) {
+    EXPECT_EQ(InstanceLockName().size(), 30u);
+    EXPECT_EQ(InstanceLockName(), InstanceLockName());
+}
+
+}  // namespace
+}  // namespace orvane::app

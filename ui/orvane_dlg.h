@@ -1,0 +1,160 @@
+#pragma once
+// COrvaneDlg: the main phone window. A skinned dialog that shows the connection and call status,
+// the number field, the call timer and the balance; it starts the phone service, drives the SIP
+// client and turns the engine's posted messages into what the user sees and hears. The call
+// handling itself lives in PhoneCallLogic; this class supplies the window side of it.
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/branding_profile.h"
+#include "app/client_settings.h"
+#include "app/load_reg.h"
+#include "media/wave/wave_device.h"
+#include "platform/folders.h"
+#include "platform/message_box.h"
+#include "services/auto_upgrade.h"
+#include "services/call_cost.h"
+#include "services/login_service.h"
+#include "services/login_session.h"
+#include "services/service_view.h"
+#include "skin/widgets/skin_dialog.h"
+#include "ui/core/phone_call_logic.h"
+
+namespace orvane::sip {
+class CSIPClient;
+}
+namespace orvane::media {
+class CPlayWave;
+}  // namespace orvane::media
+namespace orvane::skin {
+class CColorEdit;
+}
+
+namespace orvane::ui {
+
+class CInboundDlg;
+
+class COrvaneDlg final : public skin::CSkinDialog,
+                         public services::ServiceView,
+                         public services::PhoneServiceStarter,
+                         private PhoneWindowSide {
+  public:
+    struct Environment {
+        platform::Folders folders;
+        platform::MessageBoxService& messageBoxes;
+        // The wave devices of the key tones and the ring; null for the system's default.
+        std::unique_ptr<media::wave::WaveSystem> waves;
+    };
+
+    COrvaneDlg(app::ClientSettings* settings, Environment environment);
+    ~COrvaneDlg() override;
+
+    // First initialisation; false when the skin could not be loaded (a close is then posted).
+    bool OnInitDialog();
+    // OnInitDialog, then the modal loop; returns the dialog's end code.
+    int RunModal();
+
+    // ---- CSkinDialog hooks ----
+    long HandleMessage(uint32_t msg, skin::WPARAM w, skin::LPARAM l) override;
+    int OnTimerHook(int id) override;
+    void OnSkinButton(int number, int left, int bottom) override;
+    void OnPhoneNumberInfo(int number, std::string a, std::string b, std::string c, std::string d,
+                           std::string e, skin::SkinRect rect, std::string f,
+                           std::string g) override;
+    std::string GetLanguageFileName() const override { return languageFile_; }
+
+    // ---- ServiceView ----
+    void SetLabelText(const std::string& label, const std::string& text) override;
+    void SetSkinElementText(const std::string& element, const std::string& text) override;
+    void ShowMessage(const std::string& text, services::MessageIcon icon) override;
+    int ShowLoginDialog() override;
+    void ShowMainWindow(bool visible) override;
+    void SetBusy(bool busy) override;
+    void ClearStatusText() override;
+    void ClearLinks() override {}
+    int ApplyUpgradeOffer(int type, const std::string& data) override;
+    void LoadRecentNumbers() override {}
+    void ReapplySettings() override;
+    void ShowPromotion(const std::string&, const std::string&, const std::string&) override {}
+    void OpenAudioSettings() override {}
+
+    // ---- PhoneServiceStarter ----
+    void StartPhoneService() override;
+    void SelectTunnelProfile(int profile) override;
+
+    // Dials the number field's text (button 20, click-to-call).
+    bool Dial();
+    PhoneCallLogic& Logic() { return *logic_; }
+    skin::CColorEdit& NumberField() { return *numberField_; }
+    services::LoginSession& Session() { return session_; }
+    // Runs the login dialog modally on the settings; returns its end code (100: closed).
+    using LoginDialogRunner = std::function<int(app::ClientSettings&)>;
+    void SetLoginDialog(LoginDialogRunner runner) { loginDialog_ = std::move(runner); }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+  private:
+    class ClientPort;
+    class TonePort;
+    class CostPort;
+    class RingFilePort;
+
+    // PhoneWindowSide
+    std::string Text(const std::string& key) override;
+    void Notify(const std::string& text) override;
+    void StartTimer(int id, int milliseconds) override { SetTimer(id, milliseconds); }
+    void StopTimer(int id) override { KillTimer(id); }
+    void AddRecentNumber(const std::string& number) override;
+    void WriteCallLog() override {}
+    void ShowIncomingCall(const CallerTexts& caller) override;
+    void CloseIncomingCall() override;
+    void SetVoiceMailWaiting(bool) override {}
+    void TextMessageArrived() override {}
+    void WriteRecentNumbers() override {}
+    void EndDialog() override;
+    bool FileExists(const std::string& path) override;
+
+    media::CPlayWave& Player();
+    // The provider's certificate authorities named by the skin; empty for the system's.
+    std::filesystem::path ProviderCaFile() const;
+    void RunLoginFlow();
+    // WM_SIP_CONTROL_DATAGRAM: dials the number sent by the click-to-call component.
+    void OnClickToCall();
+    // Buttons 17 and 18: refused while a call is up.
+    void OpenSettings();
+    void ChangeUser();
+    void StartOrLogIn();
+    void OnWindowClose();
+
+    app::ClientSettings* settings_;
+    Environment env_;
+    std::unique_ptr<app::CLoadReg> settingsKey_;
+    std::string languageFile_;
+    std::filesystem::path programFolder_;
+    app::BrandingProfile profile_;
+    services::LoginSession session_;
+    std::unique_ptr<skin::CColorEdit> numberField_;
+    std::unique_ptr<sip::CSIPClient> client_;
+    std::unique_ptr<media::wave::WaveSystem> waves_;
+    std::unique_ptr<media::CPlayWave> player_;
+    std::unique_ptr<CInboundDlg> inbound_;
+    std::unique_ptr<services::CAutoUpgrade> transfer_;
+    std::unique_ptr<services::CCallCost> callCost_;
+    std::unique_ptr<services::CLoginService> login_;
+    std::unique_ptr<ClientPort> clientPort_;
+    std::unique_ptr<TonePort> tonePort_;
+    std::unique_ptr<CostPort> costPort_;
+    std::unique_ptr<RingFilePort> ringFilePort_;
+    std::unique_ptr<PhoneCallLogic> logic_;
+    LoginDialogRunner loginDialog_;
+    bool ending_ = false;
+    std::vector<std::string> recentNumbers_;
+};
+
+}  // namespace orvane::ui
