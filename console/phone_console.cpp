@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/language_setting.h"
 #include "app/load_reg.h"
 #include "app/proxy_list.h"
 #include "app/settings_store.h"
@@ -12,7 +13,10 @@
 #include "media/codec_table.h"
 #include "mediaengine/mediaengine.h"
 #include "platform/folders.h"
+#include "services/service_messages.h"
 #include "sip/window_messages.h"
+#include "skin/language_file.h"
+#include "ui/core/engine_settings.h"
 
 namespace orvane::console {
 namespace {
@@ -36,11 +40,22 @@ bool ParseVolume(const std::string& text, int* value) {
 }  // namespace
 
 PhoneConsole::PhoneConsole(EventLog& log, PhoneOptions options, app::ClientSettings settings,
-                           app::BrandingProfile profile)
+                           app::BrandingProfile profile, const platform::Folders& folders)
     : log_(log),
       options_(std::move(options)),
-      settings_(std::move(settings)),
       profile_(std::move(profile)),
+      settings_(std::move(settings)),
+      login_(log, settings_, profile_, folders, this, messageBoxes_,
+             [this](const std::string& user, const std::string& pin, const std::string& numbers) {
+                 // Runs inside the login answer's handling, with the command lock held.
+                 std::string error = StartLocked(user, pin);
+                 if (error.empty() && !numbers.empty()) {
+                     registrationNumber_ = numbers;
+                     client_->Register(numbers);
+                     registered_ = true;
+                 }
+                 return error;
+             }),
       eventThread_([this] { EventLoop(); }) {}
 
 PhoneConsole::~PhoneConsole() {
@@ -48,40 +63,30 @@ PhoneConsole::~PhoneConsole() {
 }
 
 sip::EngineConfig PhoneConsole::MakeConfig() const {
-    sip::EngineConfig config;
-    config.proxyHost = options_.proxyHost.value_or(settings_.sipProxyAddress);
-    config.proxyPort =
-        options_.proxyPort.value_or(settings_.sipProxyPort > 0 ? settings_.sipProxyPort : 5060);
-    config.localSipPort =
-        options_.localPort.value_or(settings_.localPort > 0 ? settings_.localPort : 5060);
-    config.rtpLowPort = options_.rtpLow.value_or(settings_.rtpPortLow);
-    config.rtpHighPort = options_.rtpHigh.value_or(settings_.rtpPortHigh);
-    const int codec = options_.codecIndex.value_or(settings_.codec);
-    const auto table = media::codecTable();
-    config.codecPreferenceClass =
-        codec >= 0 && codec < static_cast<int>(table.size()) ? table[codec].preference_class : 2;
-    config.onlySelectedCodec =
-        options_.codecIndex.has_value() || settings_.isOnlySelectedCodec != 0;
-    config.relayPort = settings_.vpnPort;
-    config.tunnelProfile1 = {settings_.vpnServer1.host, settings_.vpnServer1.port};
-    config.tunnelProfile2 = {settings_.vpnServer2.host, settings_.vpnServer2.port};
-    config.tunnel = settings_.vpnActivated != 0;
-    config.audioDeviceName = settings_.audioDevice;
-    config.audioDeviceIndex = settings_.audioDevIndex;
-    if (settings_.ptime > 0) {
-        config.ptime = settings_.ptime;
+    sip::EngineConfig config = ui::EngineConfigFromSettings(settings_);
+    if (options_.proxyHost) {
+        config.proxyHost = *options_.proxyHost;
     }
-    config.stunHost = settings_.stunServerHost;
-    config.stunPort = settings_.stunServerPort > 0 ? settings_.stunServerPort : 3478;
-    config.stunEnabled = !config.stunHost.empty();
+    config.proxyPort = options_.proxyPort.value_or(config.proxyPort);
+    config.localSipPort = options_.localPort.value_or(config.localSipPort);
+    if (options_.rtpLow && options_.rtpHigh) {
+        config.rtpLowPort = *options_.rtpLow;
+        config.rtpHighPort = *options_.rtpHigh;
+    }
+    if (options_.codecIndex) {
+        // A codec chosen for this run is offered alone.
+        const auto table = media::codecTable();
+        const int codec = *options_.codecIndex;
+        if (codec >= 0 && codec < static_cast<int>(table.size())) {
+            config.codecPreferenceClass = table[static_cast<size_t>(codec)].preference_class;
+        }
+        config.onlySelectedCodec = true;
+    }
     if (options_.stun) {
         config.stunEnabled = *options_.stun != "off";
         if (config.stunEnabled) {
             config.stunHost = *options_.stun;
         }
-    }
-    if (config.rtpHighPort <= config.rtpLowPort) {
-        config.rtpHighPort = config.rtpLowPort + 2000;
     }
     return config;
 }
@@ -90,6 +95,7 @@ std::map<std::string, CommandHandler> PhoneConsole::Commands() {
     using Args = const std::vector<std::string>&;
     return {
         {"start", [this](Args args) { return Start(args); }},
+        {"login", [this](Args args) { return Login(args); }},
         {"register", [this](Args args) { return Register(args); }},
         {"call",
          [this](Args args) {
@@ -132,16 +138,39 @@ std::string PhoneConsole::Start(const std::vector<std::string>& args) {
         return "usage: start USER PIN";
     }
     std::lock_guard guard(clientMutex_);
+    return StartLocked(args[0], args[1]);
+}
+
+std::string PhoneConsole::StartLocked(const std::string& user, const std::string& pin) {
     const sip::EngineConfig config = MakeConfig();
     if (!client_) {
         client_ = std::make_unique<sip::CSIPClient>(static_cast<uint16_t>(config.localSipPort),
                                                     this, messageBoxes_);
     }
-    const int result = client_->Start(args[0], args[1], config);
+    const int result = client_->Start(user, pin, config);
     if (result == 2) {
         return "user, PIN and proxy host are needed";
     }
     client_->SetTunnel(config.tunnel);
+    return {};
+}
+
+std::string PhoneConsole::Login(const std::vector<std::string>& args) {
+    if (args.size() != 0 && args.size() != 2) {
+        return "usage: login [USER PIN]";
+    }
+    std::lock_guard guard(clientMutex_);
+    if (args.size() == 2) {
+        settings_.userId = args[0];
+        settings_.pin = args[1];
+    }
+    if (settings_.userId.empty() || settings_.pin.empty()) {
+        return "no stored credentials: give USER PIN";
+    }
+    if (profile_.xmlUrl.empty()) {
+        return "the profile names no service address (xml_url)";
+    }
+    login_.SendLogin();
     return {};
 }
 
@@ -150,7 +179,7 @@ std::string PhoneConsole::Register(const std::vector<std::string>& args) {
     if (!client_) {
         return "not started";
     }
-    const std::string numbers = Join(args);
+    const std::string numbers = args.empty() ? registrationNumber_ : Join(args);
     if (numbers.empty()) {
         return "no registration number provisioned: give NUMBERS";
     }
@@ -240,6 +269,10 @@ void PhoneConsole::Handle(const platform::PostedMessage& message) {
                " " + std::to_string(static_cast<long>(message.wParam)) + " " +
                std::to_string(static_cast<long>(message.lParam)));
     std::lock_guard guard(clientMutex_);
+    if (message.msg == services::WM_LOGIN_RESPONSE) {
+        login_.OnLoginResponse();
+        return;
+    }
     if (!client_) {
         return;
     }
@@ -319,7 +352,9 @@ int runPhone(const std::vector<std::string>& args) {
                       settings);
 
     EventLog log;
-    PhoneConsole phone(log, options, settings, profile);
+    skin::LoadLanguageFile({folders.userSkinDir(), folders.installedSkinDir()},
+                           app::LoadLanguageFileName(*key));
+    PhoneConsole phone(log, options, settings, profile, folders);
     InteractiveSession session(log, phone.Commands());
     return session.run(std::cin, [&phone] { phone.Shutdown(); });
 }

@@ -14,6 +14,7 @@
 
 #include "app/branding_profile.h"
 #include "app/client_settings.h"
+#include "console/console_login.h"
 #include "console/event_log.h"
 #include "console/interactive_session.h"
 #include "console/phone_options.h"
@@ -26,7 +27,7 @@ namespace orvane::console {
 class PhoneConsole final : public platform::MessageTarget {
   public:
     PhoneConsole(EventLog& log, PhoneOptions options, app::ClientSettings settings,
-                 app::BrandingProfile profile);
+                 app::BrandingProfile profile, const platform::Folders& folders);
     ~PhoneConsole() override;
 
     void post(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
@@ -39,6 +40,9 @@ class PhoneConsole final : public platform::MessageTarget {
 
   private:
     std::string Start(const std::vector<std::string>& args);
+    // Starts the client for the account (the command lock held); returns an error text.
+    std::string StartLocked(const std::string& user, const std::string& pin);
+    std::string Login(const std::vector<std::string>& args);
     std::string Register(const std::vector<std::string>& args);
     std::string Dial(const std::string& number, bool testCall);
     std::string Volume(const std::vector<std::string>& args);
@@ -48,13 +52,15 @@ class PhoneConsole final : public platform::MessageTarget {
 
     EventLog& log_;
     const PhoneOptions options_;
-    const app::ClientSettings settings_;
     const app::BrandingProfile profile_;
     platform::StderrMessageBox messageBoxes_;
 
-    std::mutex clientMutex_;  // commands and the event thread share the client
+    std::mutex clientMutex_;        // commands and the event thread share the client and settings
+    app::ClientSettings settings_;  // the login provisions it
     std::unique_ptr<sip::CSIPClient> client_;
     bool registered_ = false;
+    std::string registrationNumber_;  // provisioned by the login
+    ConsoleLogin login_;
 
     std::mutex eventsMutex_;
     std::condition_variable eventsReady_;
