@@ -25,6 +25,15 @@ inline std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
+// HOME and the XDG folders of a user whose files all live below `home`.
+inline std::map<std::string, std::string> isolatedUserEnvironment(const std::string& home) {
+    return {{"HOME", home},
+            {"XDG_CONFIG_HOME", home + "/config"},
+            {"XDG_DATA_HOME", home + "/data"},
+            {"XDG_STATE_HOME", home + "/state"},
+            {"XDG_CACHE_HOME", home + "/cache"}};
+}
+
 inline ProcessResult runProcess(const std::vector<std::string>& argv,
                                 const std::map<std::string, std::string>& env = {}) {
     char err_template[] = "/tmp/orvane-stderr-XXXXXX";

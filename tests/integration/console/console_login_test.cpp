@@ -36,11 +36,7 @@ class ConsoleLogin : public ::testing::Test {
                                     " --stun off --audio null < " +
                                     orvane::test::shellQuote((d / "script").string());
         return orvane::test::runProcess({"sh", "-c", command},
-                                        {{"HOME", d.string()},
-                                         {"XDG_CONFIG_HOME", (d / "config").string()},
-                                         {"XDG_DATA_HOME", (d / "data").string()},
-                                         {"XDG_STATE_HOME", (d / "state").string()},
-                                         {"XDG_CACHE_HOME", (d / "cache").string()}});
+                                        orvane::test::isolatedUserEnvironment(d.string()));
     }
 
     orvane::test::TempDir home_;

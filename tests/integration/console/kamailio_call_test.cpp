@@ -420,4 +420,3 @@ TEST_F(KamailioCallTest, EchoLineSendsTheCallersToneBack) {
 }
 
 }  // namespace
-

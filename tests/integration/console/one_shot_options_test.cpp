@@ -15,11 +15,7 @@ class ConsoleOneShot : public ::testing::Test {
         std::vector<std::string> argv{ORVANE_CONSOLE};
         argv.insert(argv.end(), args.begin(), args.end());
         const auto& d = home_.path();
-        return runProcess(argv, {{"HOME", d.string()},
-                                 {"XDG_CONFIG_HOME", (d / "config").string()},
-                                 {"XDG_DATA_HOME", (d / "data").string()},
-                                 {"XDG_STATE_HOME", (d / "state").string()},
-                                 {"XDG_CACHE_HOME", (d / "cache").string()}});
+        return runProcess(argv, orvane::test::isolatedUserEnvironment(d.string()));
     }
     orvane::test::TempDir home_;
 };
