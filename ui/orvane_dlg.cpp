@@ -23,6 +23,8 @@
 #include "ui/language_text.h"
 #include "ui/login_dlg.h"
 #include "ui/settings_dlg.h"
+#include "ui/tray/taskbar_notifier.h"
+#include "ui/tray/tray_icon.h"
 
 namespace orvane::ui {
 namespace {
@@ -34,6 +36,7 @@ constexpr int kButtonClose = 14;
 constexpr int kButtonBackspace = 21;
 constexpr int kButtonSettings = 17;
 constexpr int kButtonLogin = 18;
+constexpr int kButtonAbout = 37;
 
 // The character of dial-pad buttons 1 to 12.
 char KeypadChar(int number) {
@@ -267,6 +270,7 @@ bool COrvaneDlg::OnInitDialog() {
     if (std::filesystem::exists(icon)) {
         setWindowIcon(QIcon(QString::fromStdString(icon.string())));
     }
+    CreateTrayAndNotifier();
 
     ReapplySettings();
     services::TransferConfig transfer_config;
@@ -424,6 +428,10 @@ long COrvaneDlg::HandleMessage(uint32_t msg, skin::WPARAM w, skin::LPARAM l) {
                 callCost_->OnBalanceResponse();
             }
             return 0;
+        case WM_NOTIFIER_TEXT_CLICK:
+        case WM_NOTIFIER_OTHER_CLICK:
+            OnNotifierClick(msg == WM_NOTIFIER_TEXT_CLICK);
+            return 0;
         case services::WM_RATE_RESPONSE:
             if (callCost_) {
                 callCost_->OnRateResponse();
@@ -485,6 +493,9 @@ void COrvaneDlg::OnSkinButton(int number, int, int) {
             return;
         case kButtonClose:
             OnWindowClose();
+            return;
+        case kButtonAbout:
+            OpenAbout();
             return;
         default:
             return;
@@ -608,11 +619,6 @@ void COrvaneDlg::ReapplySettings() {
 
 std::string COrvaneDlg::Text(const std::string& key) {
     return LanguageText(key);
-}
-
-void COrvaneDlg::Notify(const std::string& text) {
-    // The pop-up notifier is not part of this window yet; the text goes to the status tooltip.
-    setToolTip(QString::fromStdString(text));
 }
 
 void COrvaneDlg::AddRecentNumber(const std::string& number) {

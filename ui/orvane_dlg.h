@@ -3,6 +3,7 @@
 // the number field, the call timer and the balance; it starts the phone service, drives the SIP
 // client and turns the engine's posted messages into what the user sees and hears. The call
 // handling itself lives in PhoneCallLogic; this class supplies the window side of it.
+#include <QIcon>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,8 @@ class CColorEdit;
 namespace orvane::ui {
 
 class CInboundDlg;
+class CTaskbarNotifier;
+class CTrayIcon;
 
 class COrvaneDlg final : public skin::CSkinDialog,
                          public services::ServiceView,
@@ -114,7 +117,7 @@ class COrvaneDlg final : public skin::CSkinDialog,
     void WriteCallLog() override {}
     void ShowIncomingCall(const CallerTexts& caller) override;
     void CloseIncomingCall() override;
-    void SetVoiceMailWaiting(bool) override {}
+    void SetVoiceMailWaiting(bool waiting) override;
     void TextMessageArrived() override {}
     void WriteRecentNumbers() override {}
     void EndDialog() override;
@@ -131,6 +134,14 @@ class COrvaneDlg final : public skin::CSkinDialog,
     void ChangeUser();
     void StartOrLogIn();
     void OnWindowClose();
+    // The tray icon and the notifier, set up on the first initialisation.
+    void CreateTrayAndNotifier();
+    void OnTrayCommand(int command);
+    void OnNotifierClick(bool on_text);
+    // Button 37 and the tray's About: the about box, modally.
+    void OpenAbout();
+    // The application icon with the tooltip APP_NAME back in the tray.
+    void RestoreTrayIcon();
 
     app::ClientSettings* settings_;
     Environment env_;
@@ -152,6 +163,10 @@ class COrvaneDlg final : public skin::CSkinDialog,
     std::unique_ptr<CostPort> costPort_;
     std::unique_ptr<RingFilePort> ringFilePort_;
     std::unique_ptr<PhoneCallLogic> logic_;
+    std::unique_ptr<CTrayIcon> tray_;
+    std::unique_ptr<CTaskbarNotifier> notifier_;
+    QIcon appIcon_;
+    QIcon mailIcon_;
     LoginDialogRunner loginDialog_;
     bool ending_ = false;
     std::vector<std::string> recentNumbers_;
