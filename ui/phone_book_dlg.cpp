@@ -184,14 +184,13 @@ void CPhoneBookDlg::SelectRow(int row) {
 }
 
 const services::CAddrContact* CPhoneBookDlg::SelectedContact() const {
-    if (!list_ || service_ == nullptr) {
+    if (!list_) {
         return nullptr;
     }
     for (int row = 0; row < list_->topLevelItemCount(); ++row) {
         if (list_->topLevelItem(row)->isSelected()) {
-            const auto& contacts = service_->Contacts();
-            const auto found = contacts.find(rowIds_.at(static_cast<std::size_t>(row)));
-            return found == contacts.end() ? nullptr : &found->second;
+            const auto found = shown_.find(rowIds_.at(static_cast<std::size_t>(row)));
+            return found == shown_.end() ? nullptr : &found->second;
         }
     }
     return nullptr;
@@ -287,9 +286,8 @@ void CPhoneBookDlg::OnDetailsOk(long contact_id, bool is_new, const std::string&
         Start(Busy::kInserting, [&] { service_->InsertContact(name, number); });
         return;
     }
-    const auto& contacts = service_->Contacts();
-    const auto found = contacts.find(contact_id);
-    if (found == contacts.end()) {
+    const auto found = shown_.find(contact_id);
+    if (found == shown_.end()) {
         return;  // deleted meanwhile
     }
     const services::CAddrContact contact = found->second;
@@ -337,7 +335,8 @@ void CPhoneBookDlg::ShowContacts(const services::ContactList& contacts, long sel
     }
     list_->clear();
     rowIds_.clear();
-    for (const auto& [id, contact] : contacts) {
+    shown_ = contacts;
+    for (const auto& [id, contact] : shown_) {
         auto* item = new QTreeWidgetItem();
         item->setText(name_column, QString::fromStdString(contact.name));
         item->setText(phone_column, QString::fromStdString(FirstNumber(contact)));

@@ -91,6 +91,7 @@ class CPhoneBookDlg final : public skin::CSkinDialog, public services::PhoneBook
     services::CPhoneBookService* service_ = nullptr;
     std::unique_ptr<skin::CSkinListCtrl> list_;
     std::unique_ptr<CContactDetailsDlg> details_;
+    services::ContactList shown_;  // what the list shows, by the service's ids
     std::vector<long> rowIds_;
     Busy busy_ = Busy::kNone;
     Busy starting_ = Busy::kNone;
