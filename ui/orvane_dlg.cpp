@@ -22,6 +22,7 @@
 #include "ui/inbound_dlg.h"
 #include "ui/language_text.h"
 #include "ui/login_dlg.h"
+#include "ui/phone_book_dlg.h"
 #include "ui/settings_dlg.h"
 #include "ui/tray/taskbar_notifier.h"
 #include "ui/tray/tray_icon.h"
@@ -37,6 +38,7 @@ constexpr int kButtonBackspace = 21;
 constexpr int kButtonSettings = 17;
 constexpr int kButtonLogin = 18;
 constexpr int kButtonAbout = 37;
+constexpr int kButtonPhoneBook = 25;
 
 // The character of dial-pad buttons 1 to 12.
 char KeypadChar(int number) {
@@ -241,6 +243,11 @@ COrvaneDlg::~COrvaneDlg() {
     inbound_.reset();
     login_.reset();
     callCost_.reset();
+    // The phone book's requests run on the transfer component: both go before it.
+    phoneBookService_.reset();
+    phoneBook_.reset();
+    tray_.reset();
+    notifier_.reset();
     transfer_.reset();
 }
 
@@ -496,6 +503,9 @@ void COrvaneDlg::OnSkinButton(int number, int, int) {
             return;
         case kButtonAbout:
             OpenAbout();
+            return;
+        case kButtonPhoneBook:
+            OpenPhoneBook();
             return;
         default:
             return;

@@ -21,6 +21,7 @@
 #include "services/call_cost.h"
 #include "services/login_service.h"
 #include "services/login_session.h"
+#include "services/phone_book_service.h"
 #include "services/service_view.h"
 #include "skin/widgets/skin_dialog.h"
 #include "ui/core/phone_call_logic.h"
@@ -38,6 +39,7 @@ class CColorEdit;
 namespace orvane::ui {
 
 class CInboundDlg;
+class CPhoneBookDlg;
 class CTaskbarNotifier;
 class CTrayIcon;
 
@@ -140,6 +142,8 @@ class COrvaneDlg final : public skin::CSkinDialog,
     void OnNotifierClick(bool on_text);
     // Button 37 and the tray's About: the about box, modally.
     void OpenAbout();
+    // Button 25: the phone book, created on first use and kept.
+    void OpenPhoneBook();
     // The application icon with the tooltip APP_NAME back in the tray.
     void RestoreTrayIcon();
 
@@ -163,6 +167,8 @@ class COrvaneDlg final : public skin::CSkinDialog,
     std::unique_ptr<CostPort> costPort_;
     std::unique_ptr<RingFilePort> ringFilePort_;
     std::unique_ptr<PhoneCallLogic> logic_;
+    std::unique_ptr<CPhoneBookDlg> phoneBook_;
+    std::unique_ptr<services::CPhoneBookService> phoneBookService_;
     std::unique_ptr<CTrayIcon> tray_;
     std::unique_ptr<CTaskbarNotifier> notifier_;
     QIcon appIcon_;

@@ -38,8 +38,11 @@ class PhoneBookDialogTest : public test::UiTest {
             return;
         }
         auto& texts = skin::CMessagesMap::Instance();
+        texts.SetText("READY_STATUS", "Ready");
+        texts.SetText("NAME_GRID_LABEL", "Name");
+        texts.SetText("PHONE_GRID_LABEL", "Phone number");
         for (const char* key :
-             {"READY_STATUS", "RETRIEVE_STATUS", "INSERT_STATUS", "UPDATE_STATUS", "DELETE_STATUS",
+             {"RETRIEVE_STATUS", "INSERT_STATUS", "UPDATE_STATUS", "DELETE_STATUS",
               "IN_RETRIEVE_PROCESS_ERROR", "IN_INSERT_PROCESS_ERROR", "IN_UPDATE_PROCESS_ERROR",
               "IN_DELETE_PROCESS_ERROR", "NO_CONTACT_TO_UPDATE", "NO_CONTACT_TO_DIAL",
               "HOME_PHONE_EMPTY", "HOME_PHONE_NOT_NUMERIC", "NAME_EMPTY", "PHONE_NUMBER_EMPTY",
@@ -63,7 +66,8 @@ class PhoneBookDialogTest : public test::UiTest {
         dialog_->SetService(service_.get());
         ASSERT_TRUE(dialog_->OnInitDialog());
     }
-    void Ready() { dialog_->SetStatusText("READY_STATUS"); }
+    // The service's end of every request.
+    void Ready() { dialog_->SetStatusText("Ready"); }
     void ShowThree() {
         dialog_->ShowContacts({{1, Contact(1, "Ann", "4930123")},
                                {2, Contact(2, "Bob", "*100#")},
