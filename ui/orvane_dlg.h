@@ -96,6 +96,9 @@ class COrvaneDlg final : public skin::CSkinDialog,
     PhoneCallLogic& Logic() { return *logic_; }
     skin::CColorEdit& NumberField() { return *numberField_; }
     services::LoginSession& Session() { return session_; }
+    // Null before the first initialisation.
+    CTrayIcon* Tray() { return tray_.get(); }
+    CTaskbarNotifier* Notifier() { return notifier_.get(); }
     // Runs the login dialog modally on the settings; returns its end code (100: closed).
     using LoginDialogRunner = std::function<int(app::ClientSettings&)>;
     void SetLoginDialog(LoginDialogRunner runner) { loginDialog_ = std::move(runner); }

@@ -65,6 +65,7 @@ void COrvaneDlg::SetVoiceMailWaiting(bool waiting) {
         return;
     }
     if (waiting) {
+        Notify(LanguageText("IDS_NOTIFICATION_MAIL"));
         tray_->SetIcon(mailIcon_, QLanguageText("APP_NAME") + QLanguageText("NEW_VM"), false);
     } else {
         RestoreTrayIcon();
