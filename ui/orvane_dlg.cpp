@@ -15,6 +15,7 @@
 #include "platform/com/class_objects.h"
 #include "services/non_xml_login.h"
 #include "services/service_messages.h"
+#include "services/upgrade_offer.h"
 #include "sip/sip_client.h"
 #include "sip/window_messages.h"
 #include "skin/widgets/color_edit.h"
@@ -26,6 +27,7 @@
 #include "ui/settings_dlg.h"
 #include "ui/tray/taskbar_notifier.h"
 #include "ui/tray/tray_icon.h"
+#include "ui/upgrade_dlg.h"
 
 namespace orvane::ui {
 namespace {
@@ -245,6 +247,7 @@ COrvaneDlg::~COrvaneDlg() {
     callCost_.reset();
     // The phone book's requests run on the transfer component: both go before it.
     phoneBookService_.reset();
+    upgradeView_.reset();
     phoneBook_.reset();
     tray_.reset();
     notifier_.reset();
@@ -439,6 +442,9 @@ long COrvaneDlg::HandleMessage(uint32_t msg, skin::WPARAM w, skin::LPARAM l) {
         case WM_NOTIFIER_OTHER_CLICK:
             OnNotifierClick(msg == WM_NOTIFIER_TEXT_CLICK);
             return 0;
+        case services::WM_SHOW_WHATS_NEW:
+            ShowWhatsNew();
+            return 0;
         case services::WM_RATE_RESPONSE:
             if (callCost_) {
                 callCost_->OnRateResponse();
@@ -609,11 +615,6 @@ void COrvaneDlg::SetBusy(bool busy) {
 
 void COrvaneDlg::ClearStatusText() {
     SetLabelText("Call_STATUS", "");
-}
-
-int COrvaneDlg::ApplyUpgradeOffer(int, const std::string&) {
-    // No upgrade is installed from here: the login goes on.
-    return 2;
 }
 
 void COrvaneDlg::ReapplySettings() {

@@ -40,6 +40,7 @@ namespace orvane::ui {
 
 class CInboundDlg;
 class CPhoneBookDlg;
+class UpgradeDialogView;
 class CTaskbarNotifier;
 class CTrayIcon;
 
@@ -147,6 +148,8 @@ class COrvaneDlg final : public skin::CSkinDialog,
     void OpenAbout();
     // Button 25: the phone book, created on first use and kept.
     void OpenPhoneBook();
+    // WM_SHOW_WHATS_NEW: the upgrade's news page in the user's browser.
+    void ShowWhatsNew();
     // The application icon with the tooltip APP_NAME back in the tray.
     void RestoreTrayIcon();
 
@@ -172,6 +175,7 @@ class COrvaneDlg final : public skin::CSkinDialog,
     std::unique_ptr<PhoneCallLogic> logic_;
     std::unique_ptr<CPhoneBookDlg> phoneBook_;
     std::unique_ptr<services::CPhoneBookService> phoneBookService_;
+    std::unique_ptr<UpgradeDialogView> upgradeView_;
     std::unique_ptr<CTrayIcon> tray_;
     std::unique_ptr<CTaskbarNotifier> notifier_;
     QIcon appIcon_;
