@@ -15,6 +15,7 @@
 #include "platform/com/class_objects.h"
 #include "services/non_xml_login.h"
 #include "services/service_messages.h"
+#include "services/upgrade_offer.h"
 #include "sip/sip_client.h"
 #include "sip/window_messages.h"
 #include "skin/widgets/color_edit.h"
@@ -22,7 +23,11 @@
 #include "ui/inbound_dlg.h"
 #include "ui/language_text.h"
 #include "ui/login_dlg.h"
+#include "ui/phone_book_dlg.h"
 #include "ui/settings_dlg.h"
+#include "ui/tray/taskbar_notifier.h"
+#include "ui/tray/tray_icon.h"
+#include "ui/upgrade_dlg.h"
 
 namespace orvane::ui {
 namespace {
@@ -34,6 +39,8 @@ constexpr int kButtonClose = 14;
 constexpr int kButtonBackspace = 21;
 constexpr int kButtonSettings = 17;
 constexpr int kButtonLogin = 18;
+constexpr int kButtonAbout = 37;
+constexpr int kButtonPhoneBook = 25;
 
 // The character of dial-pad buttons 1 to 12.
 char KeypadChar(int number) {
@@ -238,6 +245,12 @@ COrvaneDlg::~COrvaneDlg() {
     inbound_.reset();
     login_.reset();
     callCost_.reset();
+    // The phone book's requests run on the transfer component: both go before it.
+    phoneBookService_.reset();
+    upgradeView_.reset();
+    phoneBook_.reset();
+    tray_.reset();
+    notifier_.reset();
     transfer_.reset();
 }
 
@@ -267,6 +280,7 @@ bool COrvaneDlg::OnInitDialog() {
     if (std::filesystem::exists(icon)) {
         setWindowIcon(QIcon(QString::fromStdString(icon.string())));
     }
+    CreateTrayAndNotifier();
 
     ReapplySettings();
     services::TransferConfig transfer_config;
@@ -424,6 +438,13 @@ long COrvaneDlg::HandleMessage(uint32_t msg, skin::WPARAM w, skin::LPARAM l) {
                 callCost_->OnBalanceResponse();
             }
             return 0;
+        case WM_NOTIFIER_TEXT_CLICK:
+        case WM_NOTIFIER_OTHER_CLICK:
+            OnNotifierClick(msg == WM_NOTIFIER_TEXT_CLICK);
+            return 0;
+        case services::WM_SHOW_WHATS_NEW:
+            ShowWhatsNew();
+            return 0;
         case services::WM_RATE_RESPONSE:
             if (callCost_) {
                 callCost_->OnRateResponse();
@@ -485,6 +506,12 @@ void COrvaneDlg::OnSkinButton(int number, int, int) {
             return;
         case kButtonClose:
             OnWindowClose();
+            return;
+        case kButtonAbout:
+            OpenAbout();
+            return;
+        case kButtonPhoneBook:
+            OpenPhoneBook();
             return;
         default:
             return;
@@ -590,11 +617,6 @@ void COrvaneDlg::ClearStatusText() {
     SetLabelText("Call_STATUS", "");
 }
 
-int COrvaneDlg::ApplyUpgradeOffer(int, const std::string&) {
-    // No upgrade is installed from here: the login goes on.
-    return 2;
-}
-
 void COrvaneDlg::ReapplySettings() {
     if (settingsKey_) {
         const app::ProxyList proxies =
@@ -608,11 +630,6 @@ void COrvaneDlg::ReapplySettings() {
 
 std::string COrvaneDlg::Text(const std::string& key) {
     return LanguageText(key);
-}
-
-void COrvaneDlg::Notify(const std::string& text) {
-    // The pop-up notifier is not part of this window yet; the text goes to the status tooltip.
-    setToolTip(QString::fromStdString(text));
 }
 
 void COrvaneDlg::AddRecentNumber(const std::string& number) {

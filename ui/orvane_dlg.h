@@ -3,6 +3,7 @@
 // the number field, the call timer and the balance; it starts the phone service, drives the SIP
 // client and turns the engine's posted messages into what the user sees and hears. The call
 // handling itself lives in PhoneCallLogic; this class supplies the window side of it.
+#include <QIcon>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "services/call_cost.h"
 #include "services/login_service.h"
 #include "services/login_session.h"
+#include "services/phone_book_service.h"
 #include "services/service_view.h"
 #include "skin/widgets/skin_dialog.h"
 #include "ui/core/phone_call_logic.h"
@@ -37,6 +39,10 @@ class CColorEdit;
 namespace orvane::ui {
 
 class CInboundDlg;
+class CPhoneBookDlg;
+class UpgradeDialogView;
+class CTaskbarNotifier;
+class CTrayIcon;
 
 class COrvaneDlg final : public skin::CSkinDialog,
                          public services::ServiceView,
@@ -91,6 +97,9 @@ class COrvaneDlg final : public skin::CSkinDialog,
     PhoneCallLogic& Logic() { return *logic_; }
     skin::CColorEdit& NumberField() { return *numberField_; }
     services::LoginSession& Session() { return session_; }
+    // Null before the first initialisation.
+    CTrayIcon* Tray() { return tray_.get(); }
+    CTaskbarNotifier* Notifier() { return notifier_.get(); }
     // Runs the login dialog modally on the settings; returns its end code (100: closed).
     using LoginDialogRunner = std::function<int(app::ClientSettings&)>;
     void SetLoginDialog(LoginDialogRunner runner) { loginDialog_ = std::move(runner); }
@@ -114,7 +123,7 @@ class COrvaneDlg final : public skin::CSkinDialog,
     void WriteCallLog() override {}
     void ShowIncomingCall(const CallerTexts& caller) override;
     void CloseIncomingCall() override;
-    void SetVoiceMailWaiting(bool) override {}
+    void SetVoiceMailWaiting(bool waiting) override;
     void TextMessageArrived() override {}
     void WriteRecentNumbers() override {}
     void EndDialog() override;
@@ -131,6 +140,18 @@ class COrvaneDlg final : public skin::CSkinDialog,
     void ChangeUser();
     void StartOrLogIn();
     void OnWindowClose();
+    // The tray icon and the notifier, set up on the first initialisation.
+    void CreateTrayAndNotifier();
+    void OnTrayCommand(int command);
+    void OnNotifierClick(bool on_text);
+    // Button 37 and the tray's About: the about box, modally.
+    void OpenAbout();
+    // Button 25: the phone book, created on first use and kept.
+    void OpenPhoneBook();
+    // WM_SHOW_WHATS_NEW: the upgrade's news page in the user's browser.
+    void ShowWhatsNew();
+    // The application icon with the tooltip APP_NAME back in the tray.
+    void RestoreTrayIcon();
 
     app::ClientSettings* settings_;
     Environment env_;
@@ -152,6 +173,13 @@ class COrvaneDlg final : public skin::CSkinDialog,
     std::unique_ptr<CostPort> costPort_;
     std::unique_ptr<RingFilePort> ringFilePort_;
     std::unique_ptr<PhoneCallLogic> logic_;
+    std::unique_ptr<CPhoneBookDlg> phoneBook_;
+    std::unique_ptr<services::CPhoneBookService> phoneBookService_;
+    std::unique_ptr<UpgradeDialogView> upgradeView_;
+    std::unique_ptr<CTrayIcon> tray_;
+    std::unique_ptr<CTaskbarNotifier> notifier_;
+    QIcon appIcon_;
+    QIcon mailIcon_;
     LoginDialogRunner loginDialog_;
     bool ending_ = false;
     std::vector<std::string> recentNumbers_;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kDialogs[] = {"skin",          "login_skin",     "inbound_skin",
                                     "settings_skin", "phonebook_skin", "contact_details_skin",
-                                    "calllog_skin"};
+                                    "calllog_skin",  "about_skin",     "upgrade_skin"};
 
 bool Save(const QImage& image, const fs::path& folder, const std::string& name) {
     if (name.empty() || image.isNull()) {

@@ -59,6 +59,8 @@ class PhoneCallLogic final {
     const std::string& DidNumber() const { return didNumber_; }
     void SetSettingsOpen(bool open) { settingsOpen_ = open; }
     void SetLoginOpen(bool open) { loginOpen_ = open; }
+    bool SettingsOpen() const { return settingsOpen_; }
+    bool LoginOpen() const { return loginOpen_; }
     // The tunnel was provisioned (locally or by the login); registration then sets it on or off.
     void SetTunnelInUse(bool in_use) { tunnelInUse_ = in_use; }
 

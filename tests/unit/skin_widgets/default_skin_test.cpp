@@ -31,9 +31,9 @@ TEST(DefaultSkinFiles, EveryDialogLoadsAndItsControlsLieInsideTheWindow) {
     TempDir folder;
     std::vector<std::filesystem::path> files;
     ASSERT_TRUE(skin::UnpackSkinContainer(kContainer, folder.path(), files));
-    for (const char* name :
-         {"skin.ini", "login_skin.ini", "inbound_skin.ini", "settings_skin.ini",
-          "phonebook_skin.ini", "contact_details_skin.ini", "calllog_skin.ini"}) {
+    for (const char* name : {"skin.ini", "login_skin.ini", "inbound_skin.ini", "settings_skin.ini",
+                             "phonebook_skin.ini", "contact_details_skin.ini", "calllog_skin.ini",
+                             "about_skin.ini", "upgrade_skin.ini"}) {
         const auto def = skin::SkinDefinition::FromFile(folder.path() / name);
         ASSERT_TRUE(def.has_value()) << name;
         const skin::SkinScreenFiles screen = def->Screen();

@@ -5,6 +5,8 @@
 #include "support/free_port.h"
 #include "ui/core/login_flow.h"
 #include "ui/orvane_dlg.h"
+#include "ui/tray/taskbar_notifier.h"
+#include "ui/tray/tray_icon.h"
 #include "ui_fixture.h"
 
 namespace orvane::ui {
@@ -79,6 +81,34 @@ TEST_F(MainWindowTest, LoggedInWindowGoesOnlineAndLogsOffForTwoSecondsOnClose) {
     EXPECT_EQ(loggingOff.toStdString(), texts.GetText("LOGINGOFF_STATUS_LABEL"));
     EXPECT_FALSE(online.isEmpty());
     EXPECT_TRUE(logOffTimer);
+}
+
+TEST_F(MainWindowTest, VoiceMailPopsUpTheNotifierAndTheMailIconUntilClickedOrCleared) {
+    auto& texts = skin::CMessagesMap::Instance();
+    auto window = MakeWindow();
+    window->SetLoginDialog([](app::ClientSettings&) { return kLoginClosedAtStart; });
+    ASSERT_TRUE(window->OnInitDialog());
+    texts.SetText("IDS_NOTIFICATION_MAIL", "New voice mail");
+    texts.SetText("APP_NAME", "Orvane");
+    texts.SetText("NEW_VM", " - new voice mail");
+    ASSERT_NE(window->Tray(), nullptr);
+    ASSERT_NE(window->Notifier(), nullptr);
+    EXPECT_EQ(window->Tray()->Tooltip(), QString::fromStdString(texts.GetText("APP_NAME")));
+
+    window->Logic().OnSipEvent(2003, false);
+    EXPECT_EQ(window->Notifier()->CurrentState(), CTaskbarNotifier::State::kAppearing);
+    EXPECT_EQ(window->Notifier()->Caption(), "New voice mail");
+    EXPECT_EQ(window->Tray()->Tooltip(), "Orvane - new voice mail");
+
+    // A click on the notifier's text hides it and puts the application icon back.
+    window->HandleMessage(WM_NOTIFIER_TEXT_CLICK, 0, 0);
+    EXPECT_EQ(window->Notifier()->CurrentState(), CTaskbarNotifier::State::kHidden);
+    EXPECT_EQ(window->Tray()->Tooltip(), "Orvane");
+
+    window->Logic().OnSipEvent(2003, false);
+    window->Logic().OnSipEvent(2004, false);
+    EXPECT_EQ(window->Tray()->Tooltip(), "Orvane");
+    window->Notifier()->Hide();
 }
 
 }  // namespace
