@@ -9,9 +9,12 @@
 #include "app/proxy_list.h"
 #include "app/settings_store.h"
 #include "console/one_shot_commands.h"
+#include "console/xml_login.h"
 #include "media/codec_table.h"
 #include "mediaengine/mediaengine.h"
 #include "platform/folders.h"
+#include "services/login_provisioning.h"
+#include "services/service_paths.h"
 #include "sip/window_messages.h"
 
 namespace orvane::console {
@@ -90,6 +93,7 @@ std::map<std::string, CommandHandler> PhoneConsole::Commands() {
     using Args = const std::vector<std::string>&;
     return {
         {"start", [this](Args args) { return Start(args); }},
+        {"login", [this](Args args) { return Login(args); }},
         {"register", [this](Args args) { return Register(args); }},
         {"call",
          [this](Args args) {
@@ -143,6 +147,34 @@ std::string PhoneConsole::Start(const std::vector<std::string>& args) {
     }
     client_->SetTunnel(config.tunnel);
     return {};
+}
+
+std::string PhoneConsole::Login(const std::vector<std::string>& args) {
+    if (args.size() != 0 && args.size() != 2) {
+        return "usage: login [USER PIN]";
+    }
+    const platform::Folders folders = platform::Folders::forThisProcess();
+    XmlLoginRequest request;
+    request.userId = args.empty() ? settings_.userId : args[0];
+    request.pin = args.empty() ? settings_.pin : args[1];
+    if (request.userId.empty() || request.pin.empty()) {
+        return "no stored user ID and PIN: give USER PIN";
+    }
+    request.responseFile = services::ApplicationDataFolder(folders) / "login.xml";
+    request.caFile = services::ServiceCaFile(profile_.caFile, folders);
+    const XmlLoginOutcome outcome = RunXmlLogin(profile_, request);
+    if (!outcome.error.empty()) {
+        return outcome.error;
+    }
+    {
+        std::lock_guard guard(clientMutex_);
+        services::ApplyStunData(outcome.stunData, settings_);
+    }
+    if (std::string error = Start({outcome.accountUser, outcome.accountPin}); !error.empty()) {
+        return error;
+    }
+    log_.print("LOGIN " + outcome.accountUser + " " + outcome.didNumber);
+    return outcome.didNumber.empty() ? std::string() : Register({outcome.didNumber});
 }
 
 std::string PhoneConsole::Register(const std::vector<std::string>& args) {

@@ -39,6 +39,9 @@ class PhoneConsole final : public platform::MessageTarget {
 
   private:
     std::string Start(const std::vector<std::string>& args);
+    // XML login with the given or stored credentials, then start and register the provisioned
+    // number.
+    std::string Login(const std::vector<std::string>& args);
     std::string Register(const std::vector<std::string>& args);
     std::string Dial(const std::string& number, bool testCall);
     std::string Volume(const std::vector<std::string>& args);
@@ -48,7 +51,7 @@ class PhoneConsole final : public platform::MessageTarget {
 
     EventLog& log_;
     const PhoneOptions options_;
-    const app::ClientSettings settings_;
+    app::ClientSettings settings_;  // the login's provisioning updates it
     const app::BrandingProfile profile_;
     platform::StderrMessageBox messageBoxes_;
 
