@@ -110,10 +110,10 @@ TEST_F(DemoProviderTest, LoginCallTheEchoLineHearTheToneAndPayForTheCall) {
     ASSERT_GT(samples.size(), 8000u);
     EXPECT_GT(orvane::test::toneAmplitude(samples, 700, 8000), 500) << samples.size();
 
-    // About 3.5 s at the demo network's 0.02 a minute: charged, by at most a few seconds' worth.
+    // About 3.5 s at the demo network's 0.60 a minute: charged, by at most a few seconds' worth.
     const double after = Balance("1001");
     EXPECT_LT(after, before);
-    EXPECT_GT(after, before - 0.02 * 10 / 60);
+    EXPECT_GT(after, before - 0.60 * 10 / 60);
 
     ASSERT_EQ(Provider("stop"), 0);
     started_ = false;
