@@ -23,6 +23,14 @@ namespace fs = std::filesystem;
 
 const fs::path kProvider = fs::path(ORVANE_SOURCE_DIR) / "tools/demo-provider/demo-provider";
 
+// Running: neither gone nor a zombie waiting for its new parent to reap it.
+bool Running(pid_t pid) {
+    const std::string stat = orvane::test::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto end = stat.rfind(')');
+    return ::kill(pid, 0) == 0 && end != std::string::npos && stat.size() > end + 2 &&
+           stat[end + 2] != 'Z';
+}
+
 class DemoProviderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -118,7 +126,7 @@ TEST_F(DemoProviderTest, LoginCallTheEchoLineHearTheToneAndPayForTheCall) {
     ASSERT_EQ(Provider("stop"), 0);
     started_ = false;
     for (const pid_t pid : pids) {
-        EXPECT_NE(::kill(pid, 0), 0) << "process " << pid << " outlived stop";
+        EXPECT_FALSE(Running(pid)) << "process " << pid << " outlived stop";
     }
 }
 
