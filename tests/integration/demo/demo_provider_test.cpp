@@ -52,6 +52,7 @@ class DemoProviderTest : public ::testing::Test {
 
     fs::path runtime() const { return dir_.path() / "run"; }
     int Provider(const std::string& command) {
+        fs::remove(dir_.path() / (command + ".out"));  // the output is appended to
         return orvane::test::RunCommand({kProvider.string(), command},
                                         (dir_.path() / (command + ".out")).string());
     }
@@ -120,7 +121,7 @@ TEST_F(DemoProviderTest, LoginCallTheEchoLineHearTheToneAndPayForTheCall) {
 
     // About 3.5 s at the demo network's 0.60 a minute: charged, by at most a few seconds' worth.
     const double after = Balance("1001");
-    EXPECT_LT(after, before);
+    EXPECT_LT(after, before) << Logs();
     EXPECT_GT(after, before - 0.60 * 10 / 60);
 
     ASSERT_EQ(Provider("stop"), 0);
