@@ -10,7 +10,8 @@ provider=tools/demo-provider/demo-provider
 export ORVANE_CONSOLE="$PWD/${ORVANE_BUILD_DIR:-build}/bin/orvane-console"
 "$provider" stop >/dev/null 2>&1 || true
 "$provider" start
-trap '"$provider" stop' EXIT INT TERM
+trap '"$provider" stop' EXIT
+trap 'exit 130' INT TERM
 
 cat <<'TEXT'
 Demo accounts (user ID / PIN / number): 1001 / 1234 / 4990001, 1002 / 5678 / 4990002.

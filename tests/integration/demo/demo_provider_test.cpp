@@ -1,6 +1,6 @@
 // The demo provider started as scripts/run.sh starts it: a subscriber logs in with a demo
-// account through the XML service, calls the echo line through Kamailio, hears its own tone
-// back, the account is charged for the call, and stop leaves no process behind.
+// account (after a refused attempt) through the XML service, calls the echo line through Kamailio,
+// hears its own tone back, the account is charged for the call, and stop leaves no process behind.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -85,6 +85,7 @@ class DemoProviderTest : public ::testing::Test {
     bool started_ = false;
 };
 
+// One test: the provider listens on fixed ports, so two could not run side by side.
 TEST_F(DemoProviderTest, LoginCallTheEchoLineHearTheToneAndPayForTheCall) {
     const fs::path tone = dir_.path() / "tone.wav";
     const fs::path heard = dir_.path() / "heard.wav";
@@ -105,6 +106,9 @@ TEST_F(DemoProviderTest, LoginCallTheEchoLineHearTheToneAndPayForTheCall) {
          std::to_string(rtp) + "-" + std::to_string(rtp + 100), "--codec", "pcmu", "--audio",
          "file:" + tone.string() + "," + heard.string()},
         dir_.path() / "home");
+    // A mistyped PIN is refused with the service's own text; the right one is accepted.
+    phone.Send("login 1001 9999");
+    ASSERT_TRUE(phone.WaitLine("ERR login refused: Wrong user ID or PIN")) << phone.Output();
     phone.Send("login 1001 1234");
     ASSERT_TRUE(phone.WaitLine("LOGIN 1001 4990001")) << phone.Output() << Logs();
     ASSERT_TRUE(phone.WaitLine("OK")) << phone.Output();
@@ -129,17 +133,6 @@ TEST_F(DemoProviderTest, LoginCallTheEchoLineHearTheToneAndPayForTheCall) {
     for (const pid_t pid : pids) {
         EXPECT_FALSE(Running(pid)) << "process " << pid << " outlived stop";
     }
-}
-
-TEST_F(DemoProviderTest, WrongPinIsRefusedWithTheServicesText) {
-    fs::create_directories(dir_.path() / "home");
-    orvane::test::ConsoleProcess phone(
-        {"--profile", (fs::path(ORVANE_SOURCE_DIR) / "assets/skin-source/skin.ini").string(),
-         "--proxy", "127.0.0.1:5070", "--stun", "off", "--audio", "null"},
-        dir_.path() / "home");
-    phone.Send("login 1001 9999");
-    EXPECT_TRUE(phone.WaitLine("ERR login refused: Wrong user ID or PIN")) << phone.Output();
-    EXPECT_EQ(phone.Finish(), 0);
 }
 
 }  // namespace
