@@ -11,7 +11,10 @@ ProxyList ProxyList::FromSkinFile(const std::filesystem::path& settings_skin_fil
     for (size_t i = 0; i < kEntries; ++i) {
         const std::string number = std::to_string(i + 1);
         list.entries_[i].label = "Voip Site " + number;
-        list.entries_[i].host = base + number + "." + domain;
+        // A base ending in a dot without a domain is an address prefix ("127.0.0."): the site
+        // number completes the address.
+        const bool address_prefix = domain.empty() && !base.empty() && base.back() == '.';
+        list.entries_[i].host = address_prefix ? base + number : base + number + "." + domain;
     }
     return list;
 }

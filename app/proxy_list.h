@@ -14,7 +14,7 @@ namespace orvane::app {
 
 struct ProxyEntry {
     std::string label;          // "Voip Site 1" ...
-    std::string host;           // basehost + number + "." + domain
+    std::string host;           // basehost + number + "." + domain; "127.0.0." + number
     std::string storedAddress;  // used when the host name does not resolve
 };
 

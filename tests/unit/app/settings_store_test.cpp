@@ -44,7 +44,7 @@ TEST_F(SettingsStoreTest, InstallerDefaultsGiveACompleteLoad) {
     auto key = withDefaults();
     ClientSettings s;
     EXPECT_TRUE(LoadSettings(*key, context(), s));
-    EXPECT_EQ(s.sipProxyPort, 5060);
+    EXPECT_EQ(s.sipProxyPort, 5070);
     EXPECT_EQ(s.bandwidth, 1);
     EXPECT_EQ(s.ptime, s.ptimeMedium);
     EXPECT_EQ(s.jitterBuffer, s.jbMedium);

@@ -64,10 +64,10 @@ TEST(DefaultSkinFiles, EveryDialogLoadsAndItsControlsLieInsideTheWindow) {
     // The main window's buttons are numbered as the main window expects: 40 entries.
     const auto main = skin::SkinDefinition::FromFile(folder.path() / "skin.ini");
     EXPECT_EQ(main->Buttons().size(), 40u);
-    EXPECT_EQ(main->Value("BROWSEINFO", "xml_url"), "http://127.0.0.1:8080/xml");
+    EXPECT_EQ(main->Value("BROWSEINFO", "xml_url"), "http://127.0.0.1:18080/xml");
     const auto settings = skin::SkinDefinition::FromFile(folder.path() / "settings_skin.ini");
     EXPECT_EQ(settings->Controls().back().number, 20);
-    EXPECT_EQ(settings->Value("SIPPROXY", "basehost", "unset"), "");
+    EXPECT_EQ(settings->Value("SIPPROXY", "basehost", "unset"), "127.0.0.");
     for (const char* extra : {"appicon.ico", "notifier.png", "header_230.png", "header_231.png",
                               "header_232.png", "mail.png", "message.png", "loading.html"}) {
         EXPECT_TRUE(std::filesystem::exists(folder.path() / extra)) << extra;
