@@ -1,8 +1,8 @@
 #include "mediaengine/av_library.h"
 
-#include <dlfcn.h>
-
 #include <string>
+
+#include "platform/shared_library.h"
 
 namespace orvane::mediaengine {
 namespace {
@@ -12,38 +12,32 @@ std::string soname(const char* base, int major) {
     return std::string(base) + ".so." + std::to_string(major);
 }
 
-template <typename Function>
-bool resolve(void* handle, const char* name, Function* out) {
-    *out = reinterpret_cast<Function>(::dlsym(handle, name));
-    return *out != nullptr;
-}
-
 bool load(AvLibrary* av) {
     void* codec =
-        ::dlopen(soname("libavcodec", LIBAVCODEC_VERSION_MAJOR).c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* util =
-        ::dlopen(soname("libavutil", LIBAVUTIL_VERSION_MAJOR).c_str(), RTLD_NOW | RTLD_LOCAL);
+        platform::OpenSharedLibrary(soname("libavcodec", LIBAVCODEC_VERSION_MAJOR).c_str());
+    void* util = platform::OpenSharedLibrary(soname("libavutil", LIBAVUTIL_VERSION_MAJOR).c_str());
     if (codec == nullptr || util == nullptr) {
         return false;
     }
-    return resolve(util, "av_frame_alloc", &av->frame_alloc) &&
-           resolve(util, "av_frame_free", &av->frame_free) &&
-           resolve(util, "av_frame_unref", &av->frame_unref) &&
-           resolve(util, "av_frame_get_buffer", &av->frame_get_buffer) &&
-           resolve(util, "av_channel_layout_default", &av->channel_layout_default) &&
-           resolve(codec, "av_packet_alloc", &av->packet_alloc) &&
-           resolve(codec, "av_packet_free", &av->packet_free) &&
-           resolve(codec, "av_packet_unref", &av->packet_unref) &&
-           resolve(codec, "av_new_packet", &av->new_packet) &&
-           resolve(codec, "avcodec_alloc_context3", &av->alloc_context3) &&
-           resolve(codec, "avcodec_open2", &av->open2) &&
-           resolve(codec, "avcodec_free_context", &av->free_context) &&
-           resolve(codec, "avcodec_find_encoder", &av->find_encoder) &&
-           resolve(codec, "avcodec_find_decoder", &av->find_decoder) &&
-           resolve(codec, "avcodec_send_frame", &av->send_frame) &&
-           resolve(codec, "avcodec_receive_packet", &av->receive_packet) &&
-           resolve(codec, "avcodec_send_packet", &av->send_packet) &&
-           resolve(codec, "avcodec_receive_frame", &av->receive_frame);
+    return platform::ResolveFunction(util, "av_frame_alloc", &av->frame_alloc) &&
+           platform::ResolveFunction(util, "av_frame_free", &av->frame_free) &&
+           platform::ResolveFunction(util, "av_frame_unref", &av->frame_unref) &&
+           platform::ResolveFunction(util, "av_frame_get_buffer", &av->frame_get_buffer) &&
+           platform::ResolveFunction(util, "av_channel_layout_default",
+                                     &av->channel_layout_default) &&
+           platform::ResolveFunction(codec, "av_packet_alloc", &av->packet_alloc) &&
+           platform::ResolveFunction(codec, "av_packet_free", &av->packet_free) &&
+           platform::ResolveFunction(codec, "av_packet_unref", &av->packet_unref) &&
+           platform::ResolveFunction(codec, "av_new_packet", &av->new_packet) &&
+           platform::ResolveFunction(codec, "avcodec_alloc_context3", &av->alloc_context3) &&
+           platform::ResolveFunction(codec, "avcodec_open2", &av->open2) &&
+           platform::ResolveFunction(codec, "avcodec_free_context", &av->free_context) &&
+           platform::ResolveFunction(codec, "avcodec_find_encoder", &av->find_encoder) &&
+           platform::ResolveFunction(codec, "avcodec_find_decoder", &av->find_decoder) &&
+           platform::ResolveFunction(codec, "avcodec_send_frame", &av->send_frame) &&
+           platform::ResolveFunction(codec, "avcodec_receive_packet", &av->receive_packet) &&
+           platform::ResolveFunction(codec, "avcodec_send_packet", &av->send_packet) &&
+           platform::ResolveFunction(codec, "avcodec_receive_frame", &av->receive_frame);
 }
 
 }  // namespace
