@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """CPU of one G.711 call on PulseAudio null sinks: orvane-console next to baresip.
 
-A private PulseAudio daemon with a null sink and a null source is the sound system. SIPp's
-built-in answering side is the far end, echoing the RTP it gets. Each phone calls it with PCMU
-and the phone process's CPU time (user + system, all threads) is read from /proc over the call.
+A private PulseAudio daemon with a null sink and a null source is the sound system. SIPp, with
+the tests' answering scenario, is the far end and echoes the RTP it gets. Each phone calls it
+with PCMU and the phone process's CPU time (user + system, all threads) is read from /proc over the call.
 baresip plays and records through ALSA's pulse plugin; it is skipped when missing.
 
 usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60]
@@ -11,6 +11,7 @@ usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60]
 
 import argparse
 import os
+import select
 import shutil
 import socket
 import subprocess
@@ -79,14 +80,27 @@ class Pulse:
         self.process.wait(timeout=10)
 
 
-class FarEnd:
-    """SIPp's built-in answering side with RTP echo."""
+SCENARIO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                        "integration", "sip", "scenarios", "uas_answer_hangup_here.xml")
 
-    def __init__(self, folder):
+
+class FarEnd:
+    """SIPp answering with the tests' scenario and echoing the RTP it gets."""
+
+    def __init__(self, folder, seconds):
         self.port = free_port()
+        media = free_port()
+        with open(SCENARIO) as source:
+            text = source.read()
+        # The call lasts as long as the measurement and then some.
+        text = text.replace('timeout="20000"', f'timeout="{int(seconds * 1000) + 30000}"')
+        scenario = os.path.join(folder, f"far_{self.port}.xml")
+        with open(scenario, "w") as copy:
+            copy.write(text)
         self.process = subprocess.Popen(
-            ["sipp", "-sn", "uas", "-i", "127.0.0.1", "-p", str(self.port), "-mi", "127.0.0.1",
-             "-mp", str(free_port()), "-rtp_echo", "-nostdin"],
+            ["sipp", "-sf", scenario, "-i", "127.0.0.1", "-p", str(self.port), "-mi",
+             "127.0.0.1", "-mp", str(media), "-rtp_echo", "-key", "rtpport", str(media), "-m",
+             "1", "-nostdin"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=folder)
         time.sleep(0.5)
 
@@ -108,15 +122,16 @@ def measure(name, process, seconds):
 def wait_output(process, text, timeout):
     """True once the process has printed the text within the time."""
     end = time.monotonic() + timeout
-    os.set_blocking(process.stdout.fileno(), False)
-    buffered = ""
+    buffered = b""
     while time.monotonic() < end:
-        chunk = process.stdout.read()
-        if chunk:
+        ready, _, _ = select.select([process.stdout.fileno()], [], [], 0.05)
+        if ready:
+            chunk = os.read(process.stdout.fileno(), 65536)
+            if not chunk:
+                return False
             buffered += chunk
-            if text in buffered:
+            if text.encode() in buffered:
                 return True
-        time.sleep(0.05)
     return False
 
 
@@ -187,7 +202,7 @@ def main():
     try:
         for run in (lambda far: run_orvane(args.console, pulse, far, folder, args.seconds),
                     lambda far: run_baresip(pulse, far, folder, args.seconds)):
-            far = FarEnd(folder)
+            far = FarEnd(folder, args.seconds)
             try:
                 run(far)
             finally:
