@@ -1,10 +1,7 @@
 // G.723.1 at 6.3 kbit/s through libavcodec: 240-sample frames of 24 bytes.
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include <cstring>
 
+#include "mediaengine/av_library.h"
 #include "mediaengine/builtin_codecs.h"
 
 namespace orvane::mediaengine {
@@ -19,37 +16,49 @@ int frameBytes(uint8_t first) {
     return kSizes[first & 3];
 }
 
+// A coder context with its frame and packet; open() fails when libavcodec cannot be loaded.
 struct AvContext {
+    const AvLibrary* av = AvLibrary::get();
     AVCodecContext* context = nullptr;
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
 
-    bool open(const AVCodec* codec, bool encoder) {
+    bool open(bool encoder) {
+        if (av == nullptr) {
+            return false;
+        }
+        frame = av->frame_alloc();
+        packet = av->packet_alloc();
+        const AVCodec* codec =
+            encoder ? av->find_encoder(AV_CODEC_ID_G723_1) : av->find_decoder(AV_CODEC_ID_G723_1);
         if (codec == nullptr || frame == nullptr || packet == nullptr) {
             return false;
         }
-        context = avcodec_alloc_context3(codec);
+        context = av->alloc_context3(codec);
         if (context == nullptr) {
             return false;
         }
         context->sample_rate = 8000;
-        av_channel_layout_default(&context->ch_layout, 1);
+        av->channel_layout_default(&context->ch_layout, 1);
         if (encoder) {
             context->sample_fmt = AV_SAMPLE_FMT_S16;
             context->bit_rate = 6300;
         }
-        return avcodec_open2(context, codec, nullptr) == 0;
+        return av->open2(context, codec, nullptr) == 0;
     }
     ~AvContext() {
-        avcodec_free_context(&context);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
+        if (av == nullptr) {
+            return;
+        }
+        av->free_context(&context);
+        av->frame_free(&frame);
+        av->packet_free(&packet);
     }
 };
 
 class G723Encoder final : public AudioEncoder {
   public:
-    G723Encoder() { ok_ = av_.open(avcodec_find_encoder(AV_CODEC_ID_G723_1), true); }
+    G723Encoder() { ok_ = av_.open(true); }
 
     int encode(std::span<const int16_t> samples, std::span<uint8_t> out) override {
         if (!ok_ || samples.size() % kFrameSamples != 0) {
@@ -58,27 +67,27 @@ class G723Encoder final : public AudioEncoder {
         size_t written = 0;
         for (size_t i = 0; i < samples.size(); i += kFrameSamples) {
             AVFrame* frame = av_.frame;
-            av_frame_unref(frame);
+            av_.av->frame_unref(frame);
             frame->nb_samples = kFrameSamples;
             frame->format = AV_SAMPLE_FMT_S16;
             frame->sample_rate = 8000;
-            av_channel_layout_default(&frame->ch_layout, 1);
-            if (av_frame_get_buffer(frame, 0) < 0) {
+            av_.av->channel_layout_default(&frame->ch_layout, 1);
+            if (av_.av->frame_get_buffer(frame, 0) < 0) {
                 return -1;
             }
             std::memcpy(frame->data[0], samples.data() + i, kFrameSamples * sizeof(int16_t));
-            if (avcodec_send_frame(av_.context, frame) < 0) {
+            if (av_.av->send_frame(av_.context, frame) < 0) {
                 return -1;
             }
-            while (avcodec_receive_packet(av_.context, av_.packet) == 0) {
+            while (av_.av->receive_packet(av_.context, av_.packet) == 0) {
                 const size_t size = size_t(av_.packet->size);
                 if (written + size > out.size()) {
-                    av_packet_unref(av_.packet);
+                    av_.av->packet_unref(av_.packet);
                     return -1;
                 }
                 std::memcpy(out.data() + written, av_.packet->data, size);
                 written += size;
-                av_packet_unref(av_.packet);
+                av_.av->packet_unref(av_.packet);
             }
         }
         return int(written);
@@ -91,7 +100,7 @@ class G723Encoder final : public AudioEncoder {
 
 class G723Decoder final : public ConcealingDecoder {
   public:
-    G723Decoder() { ok_ = av_.open(avcodec_find_decoder(AV_CODEC_ID_G723_1), false); }
+    G723Decoder() { ok_ = av_.open(false); }
 
     int samplesIn(size_t payload_bytes) const override {
         // Only whole 6.3k frames are counted ahead; other rates are measured when decoded.
@@ -112,22 +121,22 @@ class G723Decoder final : public ConcealingDecoder {
             if (size > payload.size() - at || produced + kFrameSamples > out.size()) {
                 return produced > 0 ? int(produced) : -1;
             }
-            if (av_new_packet(av_.packet, int(size)) < 0) {
+            if (av_.av->new_packet(av_.packet, int(size)) < 0) {
                 return -1;
             }
             std::memcpy(av_.packet->data, payload.data() + at, size);
-            const int sent = avcodec_send_packet(av_.context, av_.packet);
-            av_packet_unref(av_.packet);
+            const int sent = av_.av->send_packet(av_.context, av_.packet);
+            av_.av->packet_unref(av_.packet);
             at += size;
             if (sent < 0) {
                 continue;
             }
-            while (avcodec_receive_frame(av_.context, av_.frame) == 0) {
+            while (av_.av->receive_frame(av_.context, av_.frame) == 0) {
                 const size_t n =
                     std::min<size_t>(size_t(av_.frame->nb_samples), out.size() - produced);
                 copySamples(av_.frame, out.data() + produced, n);
                 produced += n;
-                av_frame_unref(av_.frame);
+                av_.av->frame_unref(av_.frame);
             }
         }
         return int(produced);

@@ -1,10 +1,9 @@
 #include "mediaengine/pulse_audio.h"
 
-#include <pulse/pulseaudio.h>
-#include <pulse/simple.h>
-
 #include <chrono>
 #include <thread>
+
+#include "mediaengine/pulse_library.h"
 
 namespace orvane::mediaengine {
 namespace {
@@ -15,24 +14,24 @@ constexpr const char* kAppName = "Orvane";
 // A short-lived connection that answers queries synchronously, never blocking past a deadline.
 class PulseQuery final {
   public:
-    PulseQuery() : loop_(pa_mainloop_new()) {
-        context_ = pa_context_new(pa_mainloop_get_api(loop_), kAppName);
+    explicit PulseQuery(const PulseLibrary& pa) : pa_(pa), loop_(pa.mainloop_new()) {
+        context_ = pa_.context_new(pa_.mainloop_get_api(loop_), kAppName);
         if (context_ == nullptr ||
-            pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            pa_.context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             return;
         }
         ready_ = runUntil([this] {
-                     const auto state = pa_context_get_state(context_);
+                     const auto state = pa_.context_get_state(context_);
                      return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
                  }) &&
-                 pa_context_get_state(context_) == PA_CONTEXT_READY;
+                 pa_.context_get_state(context_) == PA_CONTEXT_READY;
     }
     ~PulseQuery() {
         if (context_ != nullptr) {
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
+            pa_.context_disconnect(context_);
+            pa_.context_unref(context_);
         }
-        pa_mainloop_free(loop_);
+        pa_.mainloop_free(loop_);
     }
     PulseQuery(const PulseQuery&) = delete;
     PulseQuery& operator=(const PulseQuery&) = delete;
@@ -46,11 +45,11 @@ class PulseQuery final {
             return false;
         }
         const bool done =
-            runUntil([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; });
+            runUntil([this, op] { return pa_.operation_get_state(op) != PA_OPERATION_RUNNING; });
         if (!done) {
-            pa_operation_cancel(op);
+            pa_.operation_cancel(op);
         }
-        pa_operation_unref(op);
+        pa_.operation_unref(op);
         return done;
     }
 
@@ -63,13 +62,14 @@ class PulseQuery final {
                 return false;
             }
             // Blocks in poll for at most 10 ms at a time.
-            pa_mainloop_prepare(loop_, 10000);
-            pa_mainloop_poll(loop_);
-            pa_mainloop_dispatch(loop_);
+            pa_.mainloop_prepare(loop_, 10000);
+            pa_.mainloop_poll(loop_);
+            pa_.mainloop_dispatch(loop_);
         }
         return true;
     }
 
+    const PulseLibrary& pa_;
     pa_mainloop* loop_;
     pa_context* context_ = nullptr;
     bool ready_ = false;
@@ -113,36 +113,38 @@ pa_sample_spec sampleSpec(const AudioFormat& format) {
 
 class PulseCapture final : public AudioCapture {
   public:
-    explicit PulseCapture(pa_simple* stream) : stream_(stream) {}
-    ~PulseCapture() override { pa_simple_free(stream_); }
+    PulseCapture(const PulseLibrary& pa, pa_simple* stream) : pa_(pa), stream_(stream) {}
+    ~PulseCapture() override { pa_.simple_free(stream_); }
     bool read(std::span<int16_t> frame) override {
         int err = 0;
-        return pa_simple_read(stream_, frame.data(), frame.size_bytes(), &err) == 0;
+        return pa_.simple_read(stream_, frame.data(), frame.size_bytes(), &err) == 0;
     }
 
   private:
+    const PulseLibrary& pa_;
     pa_simple* stream_;
 };
 
 class PulsePlayback final : public AudioPlayback {
   public:
-    explicit PulsePlayback(pa_simple* stream) : stream_(stream) {}
+    PulsePlayback(const PulseLibrary& pa, pa_simple* stream) : pa_(pa), stream_(stream) {}
     ~PulsePlayback() override {
         int err = 0;
-        pa_simple_drain(stream_, &err);
-        pa_simple_free(stream_);
+        pa_.simple_drain(stream_, &err);
+        pa_.simple_free(stream_);
     }
     bool write(std::span<const int16_t> frame) override {
         int err = 0;
-        return pa_simple_write(stream_, frame.data(), frame.size_bytes(), &err) == 0;
+        return pa_.simple_write(stream_, frame.data(), frame.size_bytes(), &err) == 0;
     }
 
   private:
+    const PulseLibrary& pa_;
     pa_simple* stream_;
 };
 
-pa_simple* openStream(pa_stream_direction_t direction, const std::string& device,
-                      const AudioFormat& format, std::string* error) {
+pa_simple* openStream(const PulseLibrary& pa, pa_stream_direction_t direction,
+                      const std::string& device, const AudioFormat& format, std::string* error) {
     const pa_sample_spec spec = sampleSpec(format);
     const uint32_t frame_bytes = uint32_t(format.frame_samples) * 2;
     // Small buffers keep the added delay to a few frames.
@@ -153,30 +155,43 @@ pa_simple* openStream(pa_stream_direction_t direction, const std::string& device
     attr.minreq = uint32_t(-1);
     attr.fragsize = frame_bytes;
     int err = 0;
-    pa_simple* stream = pa_simple_new(
+    pa_simple* stream = pa.simple_new(
         nullptr, kAppName, direction, device.empty() ? nullptr : device.c_str(),
         direction == PA_STREAM_RECORD ? "Microphone" : "Call", &spec, nullptr, &attr, &err);
     if (stream == nullptr && error != nullptr) {
-        *error = pa_strerror(err);
+        *error = pa.strerror(err);
     }
     return stream;
+}
+
+const PulseLibrary* Library(std::string* error) {
+    const PulseLibrary* pa = PulseLibrary::get();
+    if (pa == nullptr && error != nullptr) {
+        *error = "the PulseAudio client library cannot be loaded";
+    }
+    return pa;
 }
 
 }  // namespace
 
 bool PulseAudioBackend::serverRunning() {
-    return PulseQuery().ready();
+    const PulseLibrary* pa = PulseLibrary::get();
+    return pa != nullptr && PulseQuery(*pa).ready();
 }
 
 std::vector<AudioDeviceInfo> PulseAudioBackend::devices() {
-    PulseQuery query;
+    const PulseLibrary* pa = PulseLibrary::get();
+    if (pa == nullptr) {
+        return {};
+    }
+    PulseQuery query(*pa);
     if (!query.ready()) {
         return {};
     }
     DeviceListing listing;
-    query.finish(pa_context_get_server_info(query.context(), onServer, &listing));
-    query.finish(pa_context_get_sink_info_list(query.context(), onSink, &listing));
-    query.finish(pa_context_get_source_info_list(query.context(), onSource, &listing));
+    query.finish(pa->context_get_server_info(query.context(), onServer, &listing));
+    query.finish(pa->context_get_sink_info_list(query.context(), onSink, &listing));
+    query.finish(pa->context_get_source_info_list(query.context(), onSource, &listing));
     for (auto& device : listing.devices) {
         device.is_default =
             device.name == (device.is_input ? listing.default_source : listing.default_sink);
@@ -187,15 +202,17 @@ std::vector<AudioDeviceInfo> PulseAudioBackend::devices() {
 std::unique_ptr<AudioCapture> PulseAudioBackend::openCapture(const std::string& device,
                                                              const AudioFormat& format,
                                                              std::string* error) {
-    pa_simple* stream = openStream(PA_STREAM_RECORD, device, format, error);
-    return stream ? std::make_unique<PulseCapture>(stream) : nullptr;
+    const PulseLibrary* pa = Library(error);
+    pa_simple* stream = pa ? openStream(*pa, PA_STREAM_RECORD, device, format, error) : nullptr;
+    return stream ? std::make_unique<PulseCapture>(*pa, stream) : nullptr;
 }
 
 std::unique_ptr<AudioPlayback> PulseAudioBackend::openPlayback(const std::string& device,
                                                                const AudioFormat& format,
                                                                std::string* error) {
-    pa_simple* stream = openStream(PA_STREAM_PLAYBACK, device, format, error);
-    return stream ? std::make_unique<PulsePlayback>(stream) : nullptr;
+    const PulseLibrary* pa = Library(error);
+    pa_simple* stream = pa ? openStream(*pa, PA_STREAM_PLAYBACK, device, format, error) : nullptr;
+    return stream ? std::make_unique<PulsePlayback>(*pa, stream) : nullptr;
 }
 
 }  // namespace orvane::mediaengine

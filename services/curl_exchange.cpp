@@ -1,22 +1,23 @@
 #include "services/curl_exchange.h"
 
-#include <curl/curl.h>
 #include <unistd.h>
 
 #include <memory>
-#include <mutex>
 #include <sstream>
 
+#include "services/curl_library.h"
 #include "services/response_file.h"
 
 namespace orvane::services {
 namespace {
 
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    const CurlLibrary* curl;
+    void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const CurlLibrary* curl;
+    void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 
 class FileDescriptor final {
@@ -64,7 +65,8 @@ int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 // Each non-empty line of the header text.
-std::unique_ptr<curl_slist, ListDeleter> HeaderList(const std::string& headers) {
+std::unique_ptr<curl_slist, ListDeleter> HeaderList(const CurlLibrary& curl,
+                                                    const std::string& headers) {
     curl_slist* list = nullptr;
     std::istringstream lines(headers);
     std::string line;
@@ -73,25 +75,23 @@ std::unique_ptr<curl_slist, ListDeleter> HeaderList(const std::string& headers) 
             line.pop_back();
         }
         if (!line.empty()) {
-            list = curl_slist_append(list, line.c_str());
+            list = curl.slist_append(list, line.c_str());
         }
     }
     // The request carries exactly the headers given: no form content type, no 100-continue.
-    list = curl_slist_append(list, "Content-Type:");
-    list = curl_slist_append(list, "Expect:");
-    return std::unique_ptr<curl_slist, ListDeleter>(list);
-}
-
-void InitialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    list = curl.slist_append(list, "Content-Type:");
+    list = curl.slist_append(list, "Expect:");
+    return std::unique_ptr<curl_slist, ListDeleter>(list, ListDeleter{&curl});
 }
 
 }  // namespace
 
 CurlResult RunCurlTransfer(const CurlRequest& request, const std::atomic<bool>& abort) {
-    InitialiseCurlOnce();
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    const CurlLibrary* curl = CurlLibrary::get();
+    if (curl == nullptr) {
+        return {false, "libcurl could not be loaded"};
+    }
+    std::unique_ptr<CURL, EasyDeleter> easy(curl->easy_init(), EasyDeleter{curl});
     if (!easy) {
         return {false, "libcurl could not start a transfer"};
     }
@@ -102,44 +102,44 @@ CurlResult RunCurlTransfer(const CurlRequest& request, const std::atomic<bool>& 
     FileSink sink{file.get(), 0, request.maxBytes};
     CURL* e = easy.get();
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, CheckAbort);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &abort);
+    curl->easy_setopt(e, CURLOPT_ERRORBUFFER, error);
+    curl->easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteToFile);
+    curl->easy_setopt(e, CURLOPT_WRITEDATA, &sink);
+    curl->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+    curl->easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(e, CURLOPT_XFERINFOFUNCTION, CheckAbort);
+    curl->easy_setopt(e, CURLOPT_XFERINFODATA, &abort);
     // A stalled server must not hold the worker for ever.
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 60L);
     // Certificates are always checked; a provider with its own authority names its file.
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request.caFile.empty()) {
-        curl_easy_setopt(e, CURLOPT_CAINFO, request.caFile.c_str());
+        curl->easy_setopt(e, CURLOPT_CAINFO, request.caFile.c_str());
     }
-    curl_easy_setopt(e, CURLOPT_FTP_USE_EPSV, 1L);
-    curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L);
+    curl->easy_setopt(e, CURLOPT_FTP_USE_EPSV, 1L);
+    curl->easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L);
 
     std::unique_ptr<curl_slist, ListDeleter> headers;
     if (request.post) {
-        headers = HeaderList(request.headers);
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.c_str());
+        headers = HeaderList(*curl, request.headers);
+        curl->easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+        curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                          static_cast<curl_off_t>(request.body.size()));
+        curl->easy_setopt(e, CURLOPT_POSTFIELDS, request.body.c_str());
     } else {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl->easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
 
-    const CURLcode code = curl_easy_perform(e);
+    const CURLcode code = curl->easy_perform(e);
     if (code != CURLE_OK) {
-        std::string text = error[0] != '\0' ? error : curl_easy_strerror(code);
+        std::string text = error[0] != '\0' ? error : curl->easy_strerror(code);
         for (char& c : text) {
             if (c == '\r' || c == '\n') {
                 c = ' ';

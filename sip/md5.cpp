@@ -1,24 +1,101 @@
 #include "sip/md5.h"
 
-#include <openssl/evp.h>
-
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
+// Computed here rather than through libcrypto: the first digest would load and initialise
+// OpenSSL (its configuration and providers, about 2 MB resident) in every registering phone.
 namespace orvane::sip {
+namespace {
+
+// Per-round left rotations and the sine-derived constants of RFC 1321.
+constexpr std::array<uint32_t, 64> kShifts = {
+    7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+    14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+    4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21};
+
+constexpr std::array<uint32_t, 64> kSines = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+
+uint32_t LittleEndianWord(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
+}
+
+void Transform(std::array<uint32_t, 4>& state, const uint8_t* block) {
+    uint32_t words[16];
+    for (int i = 0; i < 16; ++i) {
+        words[i] = LittleEndianWord(block + 4 * i);
+    }
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    for (uint32_t i = 0; i < 64; ++i) {
+        uint32_t f = 0;
+        uint32_t g = 0;
+        if (i < 16) {
+            f = (b & c) | (~b & d);
+            g = i;
+        } else if (i < 32) {
+            f = (d & b) | (~d & c);
+            g = (5 * i + 1) % 16;
+        } else if (i < 48) {
+            f = b ^ c ^ d;
+            g = (3 * i + 5) % 16;
+        } else {
+            f = c ^ (b | ~d);
+            g = (7 * i) % 16;
+        }
+        const uint32_t rotated = std::rotl(a + f + kSines[i] + words[g], int(kShifts[i]));
+        a = d;
+        d = c;
+        c = b;
+        b += rotated;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+}
+
+}  // namespace
 
 std::string CMD5::Digest(std::string_view text) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int digest_size = 0;
-    if (EVP_Digest(text.data(), text.size(), digest.data(), &digest_size, EVP_md5(), nullptr) !=
-        1) {
-        return {};
+    std::array<uint32_t, 4> state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    std::size_t whole = text.size() - text.size() % 64;
+    for (std::size_t at = 0; at < whole; at += 64) {
+        Transform(state, bytes + at);
+    }
+    // The tail, the 0x80 marker, zeros to 56 modulo 64, and the length in bits.
+    uint8_t last[128] = {};
+    const std::size_t tail = text.size() - whole;
+    std::memcpy(last, bytes + whole, tail);
+    last[tail] = 0x80;
+    const std::size_t lastSize = tail < 56 ? 64 : 128;
+    const uint64_t bits = uint64_t(text.size()) * 8;
+    for (int i = 0; i < 8; ++i) {
+        last[lastSize - 8 + std::size_t(i)] = uint8_t(bits >> (8 * i));
+    }
+    for (std::size_t at = 0; at < lastSize; at += 64) {
+        Transform(state, last + at);
     }
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
-    hex.reserve(digest_size * 2);
-    for (unsigned int i = 0; i < digest_size; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 0x0f]);
+    hex.reserve(32);
+    for (const uint32_t word : state) {
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t byte = uint8_t(word >> (8 * i));
+            hex.push_back(kHex[byte >> 4]);
+            hex.push_back(kHex[byte & 0x0f]);
+        }
     }
     return hex;
 }

@@ -102,7 +102,7 @@ def run_baresip(rounds):
         config.write(f"sip_listen\t\t127.0.0.1:{free_port()}\n"
                      "module_path\t\t/usr/lib/baresip/modules\n"
                      "module\t\t\tstdio.so\nmodule\t\t\tg711.so\nmodule\t\t\tausine.so\n"
-                     "module\t\t\taufile.so\nmodule_app\t\tmenu.so\n"
+                     "module\t\t\taufile.so\nmodule_app\t\taccount.so\nmodule_app\t\tmenu.so\n"
                      "audio_player\t\taufile,/dev/null\naudio_source\t\tausine,440\n")
     with open(os.path.join(home, "accounts"), "w") as accounts:
         accounts.write(f"<sip:1001@127.0.0.1:{proxy.getsockname()[1]}>;regint=0;"

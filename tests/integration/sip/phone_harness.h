@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -140,7 +141,9 @@ class SippPeer final {
 
 class Phone final {
   public:
-    explicit Phone(int proxyPort, ClientOptions options = ClientOptions{}) {
+    // adjust: changes to the engine configuration before the start (a tunnel, say).
+    explicit Phone(int proxyPort, ClientOptions options = ClientOptions{},
+                   const std::function<void(EngineConfig&)>& adjust = {}) {
         TS_SetAudioBackend("null");
         options.controlSocket = false;
         localPort_ = FreeUdpPort();
@@ -154,6 +157,9 @@ class Phone final {
         config.rtpHighPort = config.rtpLowPort + 200;
         config.audioDeviceIndex = 0;
         config.codecPreferenceClass = 2;
+        if (adjust) {
+            adjust(config);
+        }
         started_ = client_->Start(kUser, kPin, config);
     }
 

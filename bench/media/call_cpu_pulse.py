@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""CPU of one G.711 call on PulseAudio null sinks: orvane-console next to baresip.
+
+A private PulseAudio daemon with a null sink and a null source is the sound system. SIPp, with
+the tests' answering scenario, is the far end and echoes the RTP it gets. Each phone calls it
+with PCMU and the phone process's CPU time (user + system, all threads) is read from /proc over the call.
+baresip plays and records through ALSA's pulse plugin; it is skipped when missing.
+
+usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60]
+"""
+
+import argparse
+import os
+import select
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def rss_mib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def stop(process, command=None):
+    if process.poll() is not None:
+        return
+    try:
+        if command is not None:
+            process.stdin.write(command)
+            process.stdin.close()
+        process.wait(timeout=10)
+    except (BrokenPipeError, OSError, subprocess.TimeoutExpired):
+        process.kill()
+        process.wait()
+
+
+class Pulse:
+    """A private daemon; its environment goes to the phones."""
+
+    def __init__(self, folder):
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=folder, PULSE_RUNTIME_PATH=folder,
+                        PULSE_STATE_PATH=folder, HOME=folder,
+                        PULSE_SERVER="unix:" + os.path.join(folder, "native"))
+        self.process = subprocess.Popen(
+            ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+             "--disable-shm=yes", "--log-target=stderr", "--log-level=error",
+             "--load=module-null-sink sink_name=bench_speaker",
+             "--load=module-null-source source_name=bench_mic",
+             "--load=module-native-protocol-unix auth-anonymous=1 socket=" +
+             os.path.join(folder, "native")],
+            env=self.env, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if subprocess.run(["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                return
+            time.sleep(0.05)
+        raise RuntimeError("pulseaudio did not come up")
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+SCENARIO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                        "integration", "sip", "scenarios", "uas_answer_hangup_here.xml")
+
+
+class FarEnd:
+    """SIPp answering with the tests' scenario and echoing the RTP it gets."""
+
+    def __init__(self, folder, seconds):
+        self.port = free_port()
+        media = free_port()
+        with open(SCENARIO) as source:
+            text = source.read()
+        # The call lasts as long as the measurement and then some.
+        text = text.replace('timeout="20000"', f'timeout="{int(seconds * 1000) + 30000}"')
+        scenario = os.path.join(folder, f"far_{self.port}.xml")
+        with open(scenario, "w") as copy:
+            copy.write(text)
+        self.process = subprocess.Popen(
+            ["sipp", "-sf", scenario, "-i", "127.0.0.1", "-p", str(self.port), "-mi",
+             "127.0.0.1", "-mp", str(media), "-rtp_echo", "-key", "rtpport", str(media), "-m",
+             "1", "-nostdin"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=folder)
+        time.sleep(0.5)
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def measure(name, process, seconds):
+    before = cpu_seconds(process.pid)
+    start = time.monotonic()
+    time.sleep(seconds)
+    used = cpu_seconds(process.pid) - before
+    elapsed = time.monotonic() - start
+    print(f"{name}: {used / elapsed * 100:.2f} % of one core over {elapsed:.0f} s of call "
+          f"({used:.2f} s CPU), RSS {rss_mib(process.pid):.1f} MiB")
+
+
+def wait_output(process, text, timeout):
+    """True once the process has printed the text within the time."""
+    end = time.monotonic() + timeout
+    buffered = b""
+    while time.monotonic() < end:
+        ready, _, _ = select.select([process.stdout.fileno()], [], [], 0.05)
+        if ready:
+            chunk = os.read(process.stdout.fileno(), 65536)
+            if not chunk:
+                return False
+            buffered += chunk
+            if text.encode() in buffered:
+                return True
+    return False
+
+
+def run_orvane(console, pulse, far, folder, seconds):
+    home = os.path.join(folder, "orvane")
+    os.makedirs(home)
+    env = dict(pulse.env, HOME=home, XDG_CONFIG_HOME=home + "/c", XDG_DATA_HOME=home + "/d",
+               XDG_STATE_HOME=home + "/s", XDG_CACHE_HOME=home + "/k")
+    process = subprocess.Popen(
+        [console, "--proxy", f"127.0.0.1:{far.port}", "--local-port", str(free_port()),
+         "--stun", "off", "--codec", "pcmu", "--audio", "pulse"],
+        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env,
+        text=True)
+    try:
+        process.stdin.write("start 1001 secret\ncall 4990002\n")
+        process.stdin.flush()
+        if not wait_output(process, "WM_SIP_EVENT 200 ", 10):
+            print("orvane-console: the call was not answered")
+            return
+        measure("orvane-console", process, seconds)
+        process.stdin.write("hangup\n")
+        process.stdin.flush()
+    finally:
+        stop(process, "quit\n")
+
+
+def run_baresip(pulse, far, folder, seconds):
+    if shutil.which("baresip") is None:
+        print("baresip: not installed")
+        return
+    home = os.path.join(folder, "baresip")
+    os.makedirs(home)
+    with open(os.path.join(home, "config"), "w") as config:
+        config.write(f"sip_listen\t\t127.0.0.1:{free_port()}\n"
+                     "module_path\t\t/usr/lib/baresip/modules\n"
+                     "module\t\t\tstdio.so\nmodule\t\t\tg711.so\nmodule\t\t\talsa.so\n"
+                     "module_app\t\taccount.so\nmodule_app\t\tmenu.so\n"
+                     "audio_player\t\talsa,pulse\naudio_source\t\talsa,pulse\n"
+                     "audio_alert\t\talsa,pulse\n")
+    with open(os.path.join(home, "accounts"), "w") as accounts:
+        accounts.write(f"<sip:1001@127.0.0.1:{far.port}>;regint=0;audio_codecs=PCMU\n")
+    process = subprocess.Popen(["baresip", "-f", home], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=pulse.env,
+                               text=True)
+    try:
+        time.sleep(1.5)
+        process.stdin.write(f"/dial sip:4990002@127.0.0.1:{far.port}\n")
+        process.stdin.flush()
+        if not wait_output(process, "established", 10):
+            print("baresip: the call was not answered")
+            return
+        measure("baresip", process, seconds)
+    finally:
+        stop(process, "/quit\n")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("console")
+    parser.add_argument("--seconds", type=float, default=60.0)
+    args = parser.parse_args()
+    for program in ("pulseaudio", "pactl", "sipp"):
+        if shutil.which(program) is None:
+            print(f"{program} is not installed")
+            return 1
+    folder = tempfile.mkdtemp(prefix="orvane-call-cpu-")
+    pulse = Pulse(folder)
+    try:
+        for run in (lambda far: run_orvane(args.console, pulse, far, folder, args.seconds),
+                    lambda far: run_baresip(pulse, far, folder, args.seconds)):
+            far = FarEnd(folder, args.seconds)
+            try:
+                run(far)
+            finally:
+                far.close()
+    finally:
+        pulse.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
