@@ -123,7 +123,7 @@ void CPhoneBookService::DeleteContact(const CAddrContact* contact) {
         ShowError("NO_CONTACT_TO_DELETE");
         return;
     }
-    if (!c_.view.AskYesNo(Text("DELETE_QUESTION") + Text("QUESTION_SIGN"))) {
+    if (!c_.view.AskYesNo(Text("DELETE_QUESTION") + contact->name + Text("QUESTION_SIGN"))) {
         return;
     }
     pendingContact_ = contact->id;

@@ -54,7 +54,14 @@ CSIPClient::CSIPClient(uint16_t localSipPort, platform::MessageTarget* window,
 }
 
 CSIPClient::~CSIPClient() {
-    // The engine goes first: its worker sends through the sockets until it stops.
+    // The receive threads wake the engine; they must stop doing so before it goes. Clearing a
+    // notifier waits for a wake-up in progress, as both happen under the socket's queue lock.
+    for (CUDPSocketData* socket : {sipSocket_.get(), controlSocket_.get()}) {
+        if (socket != nullptr) {
+            socket->SetQueuedNotifier({});
+        }
+    }
+    // The engine goes next: its worker sends through the sockets until it stops.
     engine_.reset();
     if (controlSocket_) {
         controlSocket_->Destroy();

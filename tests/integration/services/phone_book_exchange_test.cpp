@@ -174,7 +174,7 @@ TEST_F(PhoneBookExchangeTest, DeleteWithErrorKeepsTheContactAndAnswerNoSendsNoth
     book->DeleteContact(&book->Contacts().at(12));
     book->DeleteContact(nullptr);
     EXPECT_EQ(view.messages, std::vector<std::string>{"NO_CONTACT_TO_DELETE"});
-    EXPECT_EQ(view.questions, std::vector<std::string>{"DELETE_QUESTIONQUESTION_SIGN"});
+    EXPECT_EQ(view.questions, std::vector<std::string>{"DELETE_QUESTIONAnnQUESTION_SIGN"});
     view.answerYes = true;
     view.messages.clear();
     provider.setAnswer("/api", {200, Answer("616", "-616001")});
