@@ -5,15 +5,15 @@
 
 namespace orvane::media {
 
-bool selectAudioBackend(const std::string& spec, std::string* error) {
+bool selectAudioBackend(const std::string& backend_spec, std::string* error) {
     const auto fail = [error](const std::string& reason) {
         if (error != nullptr) {
             *error = reason;
         }
         return false;
     };
-    if (spec.rfind("file:", 0) == 0) {
-        const std::string files = spec.substr(5);
+    if (backend_spec.rfind("file:", 0) == 0) {
+        const std::string files = backend_spec.substr(5);
         const std::string input = files.substr(0, files.find(','));
         std::string why;
         if (input.empty()) {
@@ -22,11 +22,12 @@ bool selectAudioBackend(const std::string& spec, std::string* error) {
         if (!mediaengine::readWavFile(input, &why)) {
             return fail(input + ": " + why);
         }
-    } else if (spec != "null" && spec.rfind("pulse", 0) != 0 && spec.rfind("alsa", 0) != 0) {
-        return fail("unknown audio backend: " + spec);
+    } else if (backend_spec != "null" && backend_spec.rfind("pulse", 0) != 0 &&
+               backend_spec.rfind("alsa", 0) != 0) {
+        return fail("unknown audio backend: " + backend_spec);
     }
-    if (TS_SetAudioBackend(spec.c_str()) != TS_OK) {
-        return fail("unknown audio backend: " + spec);
+    if (TS_SetAudioBackend(backend_spec.c_str()) != TS_OK) {
+        return fail("unknown audio backend: " + backend_spec);
     }
     return true;
 }

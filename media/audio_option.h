@@ -8,7 +8,7 @@
 namespace orvane::media {
 
 // Hands the backend to the media library for every call from now on. False, with a one-line
-// reason, for a spec that is malformed or a microphone file that cannot be read.
-bool selectAudioBackend(const std::string& spec, std::string* error);
+// reason, for a description that is malformed or a microphone file that cannot be read.
+bool selectAudioBackend(const std::string& backend_spec, std::string* error);
 
 }  // namespace orvane::media

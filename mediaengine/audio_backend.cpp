@@ -8,11 +8,11 @@
 
 namespace orvane::mediaengine {
 
-std::unique_ptr<AudioBackend> makeAudioBackend(const std::string& spec, std::string* device,
+std::unique_ptr<AudioBackend> makeAudioBackend(const std::string& backend_spec, std::string* device,
                                                std::string* error) {
-    const auto colon = spec.find(':');
-    const std::string kind = spec.substr(0, colon);
-    const std::string rest = colon == std::string::npos ? "" : spec.substr(colon + 1);
+    const auto colon = backend_spec.find(':');
+    const std::string kind = backend_spec.substr(0, colon);
+    const std::string rest = colon == std::string::npos ? "" : backend_spec.substr(colon + 1);
     if (device != nullptr) {
         device->clear();
     }
@@ -43,7 +43,7 @@ std::unique_ptr<AudioBackend> makeAudioBackend(const std::string& spec, std::str
         }
         return std::make_unique<AlsaAudioBackend>();
     }
-    if (kind == "auto" || spec.empty()) {
+    if (kind == "auto" || backend_spec.empty()) {
         if (PulseAudioBackend::serverRunning()) {
             return std::make_unique<PulseAudioBackend>();
         }
@@ -54,7 +54,7 @@ std::unique_ptr<AudioBackend> makeAudioBackend(const std::string& spec, std::str
         return std::make_unique<FileAudioBackend>("", "");
     }
     if (error != nullptr) {
-        *error = "unknown audio backend '" + spec + "'";
+        *error = "unknown audio backend '" + backend_spec + "'";
     }
     return nullptr;
 }

@@ -50,9 +50,9 @@ class AudioBackend {
                                                         std::string* error) = 0;
 };
 
-// Makes the backend a spec names: "null", "echo", "file:IN.wav[,OUT.wav]", "pulse[:DEVICE]",
+// Makes the backend a description names: "null", "echo", "file:IN.wav[,OUT.wav]", "pulse[:DEVICE]",
 // "alsa[:DEVICE]" or "auto". device receives the DEVICE part. Null and error set on bad specs.
-std::unique_ptr<AudioBackend> makeAudioBackend(const std::string& spec, std::string* device,
+std::unique_ptr<AudioBackend> makeAudioBackend(const std::string& backend_spec, std::string* device,
                                                std::string* error);
 
 }  // namespace orvane::mediaengine

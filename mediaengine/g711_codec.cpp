@@ -38,15 +38,15 @@ class G711Decoder final : public ConcealingDecoder {
 
 template <uint8_t (*Compress)(int16_t), int16_t (*Expand)(uint8_t)>
 CodecSpec g711Spec(const char* name, int payload_type) {
-    CodecSpec spec;
-    spec.name = name;
-    spec.payload_type = payload_type;
-    spec.frame_samples = 1;
-    spec.default_packet_samples = 160;
-    spec.bitrate_bps = 64000;
-    spec.makeEncoder = [] { return std::make_unique<G711Encoder<Compress>>(); };
-    spec.makeDecoder = [] { return std::make_unique<G711Decoder<Expand>>(); };
-    return spec;
+    CodecSpec codec_spec;
+    codec_spec.name = name;
+    codec_spec.payload_type = payload_type;
+    codec_spec.frame_samples = 1;
+    codec_spec.default_packet_samples = 160;
+    codec_spec.bitrate_bps = 64000;
+    codec_spec.makeEncoder = [] { return std::make_unique<G711Encoder<Compress>>(); };
+    codec_spec.makeDecoder = [] { return std::make_unique<G711Decoder<Expand>>(); };
+    return codec_spec;
 }
 
 }  // namespace

@@ -159,15 +159,15 @@ class G723Decoder final : public ConcealingDecoder {
 }  // namespace
 
 CodecSpec g723Codec() {
-    CodecSpec spec;
-    spec.name = "G.723";
-    spec.payload_type = 4;
-    spec.frame_samples = kFrameSamples;
-    spec.default_packet_samples = kFrameSamples;
-    spec.bitrate_bps = 6300;
-    spec.makeEncoder = [] { return std::make_unique<G723Encoder>(); };
-    spec.makeDecoder = [] { return std::make_unique<G723Decoder>(); };
-    return spec;
+    CodecSpec codec_spec;
+    codec_spec.name = "G.723";
+    codec_spec.payload_type = 4;
+    codec_spec.frame_samples = kFrameSamples;
+    codec_spec.default_packet_samples = kFrameSamples;
+    codec_spec.bitrate_bps = 6300;
+    codec_spec.makeEncoder = [] { return std::make_unique<G723Encoder>(); };
+    codec_spec.makeDecoder = [] { return std::make_unique<G723Decoder>(); };
+    return codec_spec;
 }
 
 }  // namespace orvane::mediaengine

@@ -82,15 +82,15 @@ class G729Decoder final : public AudioDecoder {
 }  // namespace
 
 CodecSpec g729Codec() {
-    CodecSpec spec;
-    spec.name = "G.729";
-    spec.payload_type = 18;
-    spec.frame_samples = kFrameSamples;
-    spec.default_packet_samples = 160;
-    spec.bitrate_bps = 8000;
-    spec.makeEncoder = [] { return std::make_unique<G729Encoder>(); };
-    spec.makeDecoder = [] { return std::make_unique<G729Decoder>(); };
-    return spec;
+    CodecSpec codec_spec;
+    codec_spec.name = "G.729";
+    codec_spec.payload_type = 18;
+    codec_spec.frame_samples = kFrameSamples;
+    codec_spec.default_packet_samples = 160;
+    codec_spec.bitrate_bps = 8000;
+    codec_spec.makeEncoder = [] { return std::make_unique<G729Encoder>(); };
+    codec_spec.makeDecoder = [] { return std::make_unique<G729Decoder>(); };
+    return codec_spec;
 }
 
 }  // namespace orvane::mediaengine

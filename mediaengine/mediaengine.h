@@ -159,10 +159,11 @@ TS_API int TS_Init(void);
 TS_API int TS_SetLogLevel(int level);
 TS_API int TS_Exit(void);
 /*
- * Audio backend for channels started from now on: "null", "echo", "pulse[:DEVICE]", "alsa[:DEVICE]",
- * "file:IN.wav[,OUT.wav]" or "auto" (PulseAudio or PipeWire, else ALSA, else null).
+ * Audio backend for channels started from now on: "null", "echo", "pulse[:DEVICE]",
+ * "alsa[:DEVICE]", "file:IN.wav[,OUT.wav]" or "auto" (PulseAudio or PipeWire, else ALSA, else
+ * null).
  */
-TS_API int TS_SetAudioBackend(const char* spec);
+TS_API int TS_SetAudioBackend(const char* backend);
 
 TS_API int TSVoice_SetInputDevice(const char* name);
 TS_API int TSVoice_SetOutputDevice(const char* name);

@@ -145,7 +145,7 @@ class PulsePlayback final : public AudioPlayback {
 
 pa_simple* openStream(const PulseLibrary& pa, pa_stream_direction_t direction,
                       const std::string& device, const AudioFormat& format, std::string* error) {
-    const pa_sample_spec spec = sampleSpec(format);
+    const pa_sample_spec sample_spec = sampleSpec(format);
     const uint32_t frame_bytes = uint32_t(format.frame_samples) * 2;
     // Small buffers keep the added delay to a few frames.
     pa_buffer_attr attr{};
@@ -157,7 +157,7 @@ pa_simple* openStream(const PulseLibrary& pa, pa_stream_direction_t direction,
     int err = 0;
     pa_simple* stream = pa.simple_new(
         nullptr, kAppName, direction, device.empty() ? nullptr : device.c_str(),
-        direction == PA_STREAM_RECORD ? "Microphone" : "Call", &spec, nullptr, &attr, &err);
+        direction == PA_STREAM_RECORD ? "Microphone" : "Call", &sample_spec, nullptr, &attr, &err);
     if (stream == nullptr && error != nullptr) {
         *error = pa.strerror(err);
     }

@@ -152,15 +152,15 @@ std::optional<CodecSpec> registeredCodec(const TSCodecRoutines& table, uint8_t c
         routines.info.payload_type > 127) {
         return std::nullopt;
     }
-    CodecSpec spec;
-    spec.name = routines.info.name;
-    spec.payload_type = routines.info.payload_type;
-    spec.frame_samples = routines.info.frame_samples > 0 ? routines.info.frame_samples : 80;
-    spec.default_packet_samples = 160;
-    spec.bitrate_bps = routines.wide() ? 256000 : 128000;
-    spec.makeEncoder = [routines] { return std::make_unique<RoutineEncoder>(routines); };
-    spec.makeDecoder = [routines] { return std::make_unique<RoutineDecoder>(routines); };
-    return spec;
+    CodecSpec codec_spec;
+    codec_spec.name = routines.info.name;
+    codec_spec.payload_type = routines.info.payload_type;
+    codec_spec.frame_samples = routines.info.frame_samples > 0 ? routines.info.frame_samples : 80;
+    codec_spec.default_packet_samples = 160;
+    codec_spec.bitrate_bps = routines.wide() ? 256000 : 128000;
+    codec_spec.makeEncoder = [routines] { return std::make_unique<RoutineEncoder>(routines); };
+    codec_spec.makeDecoder = [routines] { return std::make_unique<RoutineDecoder>(routines); };
+    return codec_spec;
 }
 
 }  // namespace orvane::mediaengine

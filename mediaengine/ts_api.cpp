@@ -20,8 +20,8 @@ namespace orvane::mediaengine {
 namespace {
 
 std::string defaultBackendSpec() {
-    const char* spec = std::getenv("ORVANE_AUDIO");
-    return spec != nullptr && *spec != '\0' ? spec : "auto";
+    const char* backend_spec = std::getenv("ORVANE_AUDIO");
+    return backend_spec != nullptr && *backend_spec != '\0' ? backend_spec : "auto";
 }
 
 struct Library {
@@ -30,7 +30,7 @@ struct Library {
     int log_level = 0;
     std::string backend_spec = defaultBackendSpec();
     std::unique_ptr<AudioBackend> backend;
-    std::string backend_device;  // the device part of the spec
+    std::string backend_device;  // the device part of the backend description
     std::string input_device;
     std::string output_device;
     VoiceControls controls;
@@ -67,12 +67,12 @@ struct Library {
 };
 
 // Opens the devices of a running channel again: the chosen one, else the default one.
-AudioDevices reopener(const std::string& spec, const std::string& input,
+AudioDevices reopener(const std::string& backend_spec, const std::string& input,
                       const std::string& output) {
     const AudioFormat format{kSampleRateHz, kAudioFrameSamples};
     AudioDevices devices;
     devices.capture = [=]() -> std::unique_ptr<AudioCapture> {
-        auto backend = makeAudioBackend(spec, nullptr, nullptr);
+        auto backend = makeAudioBackend(backend_spec, nullptr, nullptr);
         if (!backend) {
             return nullptr;
         }
@@ -80,7 +80,7 @@ AudioDevices reopener(const std::string& spec, const std::string& input,
         return capture ? std::move(capture) : backend->openCapture("", format, nullptr);
     };
     devices.playback = [=]() -> std::unique_ptr<AudioPlayback> {
-        auto backend = makeAudioBackend(spec, nullptr, nullptr);
+        auto backend = makeAudioBackend(backend_spec, nullptr, nullptr);
         if (!backend) {
             return nullptr;
         }
@@ -187,19 +187,19 @@ int TS_Exit(void) {
     return TS_OK;
 }
 
-int TS_SetAudioBackend(const char* spec) {
-    if (spec == nullptr) {
+int TS_SetAudioBackend(const char* backend_spec) {
+    if (backend_spec == nullptr) {
         return TS_ERR_BAD_ARGUMENT;
     }
     std::string device;
     std::string error;
-    auto backend = makeAudioBackend(spec, &device, &error);
+    auto backend = makeAudioBackend(backend_spec, &device, &error);
     if (!backend) {
         return TS_ERR_BAD_ARGUMENT;
     }
     Library& lib = library();
     std::lock_guard lock(lib.mutex);
-    lib.backend_spec = spec;
+    lib.backend_spec = backend_spec;
     if (lib.open()) {
         lib.backend = std::move(backend);
         lib.backend_device = device;
@@ -266,17 +266,17 @@ int TSVoice_RegisterCodec(int channel, const TSCodecRoutines* routines, uint8_t 
         return TS_ERR_BAD_ARGUMENT;
     }
     return withChannel(channel, [&](Library& lib, MediaChannel&) -> int {
-        auto spec = registeredCodec(*routines, context);
-        if (!spec) {
+        auto backend_spec = registeredCodec(*routines, context);
+        if (!backend_spec) {
             return TS_ERR_BAD_ARGUMENT;
         }
         for (auto& codec : lib.codecs) {
-            if (codec.name == spec->name) {
-                codec = std::move(*spec);
+            if (codec.name == backend_spec->name) {
+                codec = std::move(*backend_spec);
                 return TS_OK;
             }
         }
-        lib.codecs.push_back(std::move(*spec));
+        lib.codecs.push_back(std::move(*backend_spec));
         return TS_OK;
     });
 }

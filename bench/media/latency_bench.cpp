@@ -122,8 +122,8 @@ void MicrophoneToSpeaker(benchmark::State& state) {
     WavWriter::create(dir.path() / "quiet.wav", 8000, 1, nullptr)->write(std::vector<int16_t>(80));
     TS_Init();
     const auto codecs = builtinCodecs();
-    const auto spec = std::find_if(codecs.begin(), codecs.end(),
-                                   [&](const CodecSpec& c) { return c.name == codec; });
+    const auto chosen_codec = std::find_if(codecs.begin(), codecs.end(),
+                                           [&](const CodecSpec& c) { return c.name == codec; });
     double total_ms = 0;
     double to_wire_ms = 0;
     for (auto _ : state) {
@@ -135,7 +135,7 @@ void MicrophoneToSpeaker(benchmark::State& state) {
         Side b = startSide("file:" + (dir.path() / "quiet.wav").string() + "," + heard.string(),
                            codec, b_port, a_port);
         {
-            TimingRelay relay(relay_port, b_port, *spec);
+            TimingRelay relay(relay_port, b_port, *chosen_codec);
             Side a =
                 startSide("file:" + (dir.path() / "mic.wav").string(), codec, a_port, relay_port);
             std::this_thread::sleep_for(std::chrono::milliseconds(1600));

@@ -275,10 +275,10 @@ std::unique_ptr<WaveSystem> makeWaveSystem(std::unique_ptr<AudioBackend> backend
 }
 
 std::unique_ptr<WaveSystem> makeDefaultWaveSystem() {
-    const char* spec = std::getenv("ORVANE_AUDIO");
+    const char* backend_spec = std::getenv("ORVANE_AUDIO");
     std::string device;
-    auto backend = mediaengine::makeAudioBackend(spec != nullptr && *spec != '\0' ? spec : "auto",
-                                                 &device, nullptr);
+    auto backend = mediaengine::makeAudioBackend(
+        backend_spec != nullptr && *backend_spec != '\0' ? backend_spec : "auto", &device, nullptr);
     if (!backend) {
         backend = mediaengine::makeAudioBackend("null", &device, nullptr);
     }

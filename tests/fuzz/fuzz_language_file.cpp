@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/utf8_text.h"
 #include "skin/language_file.h"
 #include "skin/language_list.h"
-#include "platform/utf8_text.h"
 
 namespace {
 

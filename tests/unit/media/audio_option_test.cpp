@@ -20,7 +20,7 @@ TEST(AudioOption, AcceptsTheBackendsAndRefusesTheRest) {
         EXPECT_TRUE(selectAudioBackend(good, &error)) << good << ": " << error;
     }
     struct Bad {
-        std::string spec;
+        std::string backend_spec;
         std::string reason;
     };
     for (const Bad& bad : {Bad{"speakers", "unknown audio backend: speakers"},
@@ -28,7 +28,7 @@ TEST(AudioOption, AcceptsTheBackendsAndRefusesTheRest) {
                            Bad{"file:" + (dir.path() / "junk.wav").string(),
                                (dir.path() / "junk.wav").string() + ": not a RIFF/WAVE file"},
                            Bad{"nullx", "unknown audio backend: nullx"}}) {
-        EXPECT_FALSE(selectAudioBackend(bad.spec, &error)) << bad.spec;
+        EXPECT_FALSE(selectAudioBackend(bad.backend_spec, &error)) << bad.backend_spec;
         EXPECT_EQ(error, bad.reason);
     }
     selectAudioBackend("null", nullptr);

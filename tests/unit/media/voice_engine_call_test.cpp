@@ -145,9 +145,9 @@ class VoiceEngineCallTest : public ::testing::Test {
 
     void startMedia(RTPVoiceEngine& engine, const std::string& microphone, const std::string& heard,
                     int remote_port, const std::string& codec) {
-        const std::string spec =
+        const std::string backend_spec =
             "file:" + (dir_.path() / microphone).string() + "," + (dir_.path() / heard).string();
-        ASSERT_EQ(TS_SetAudioBackend(spec.c_str()), TS_OK);
+        ASSERT_EQ(TS_SetAudioBackend(backend_spec.c_str()), TS_OK);
         EXPECT_EQ(engine.StartMedia("127.0.0.1", remote_port, codec), 0);
     }
 

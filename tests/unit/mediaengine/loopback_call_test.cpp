@@ -23,7 +23,7 @@ struct Side {
     int channel = 0;
     int port = 0;
     std::filesystem::path heard;
-    std::string audio;  // the backend spec of this side
+    std::string audio;  // the audio backend of this side
 };
 
 std::atomic<int> g_rtp_transforms{0};
