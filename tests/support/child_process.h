@@ -18,7 +18,8 @@ extern char** environ;
 namespace orvane::test {
 
 // Starts argv[0] (looked up in PATH) with standard output and error sent to output_file
-// (/dev/null when empty). Returns the PID, or -1.
+// (/dev/null when empty), as the leader of a process group of its own so that stopping it also
+// reaches the workers it forks (Kamailio does). Returns the PID, or -1.
 inline pid_t SpawnProcess(const std::vector<std::string>& argv,
                           const std::string& output_file = {}) {
     std::vector<char*> args;
@@ -33,8 +34,13 @@ inline pid_t SpawnProcess(const std::vector<std::string>& argv,
                                      O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
 }
@@ -53,7 +59,7 @@ inline int WaitProcess(pid_t pid, std::chrono::milliseconds timeout) {
             return -1;
         }
         if (std::chrono::steady_clock::now() >= give_up) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             return -1;
         }
@@ -72,8 +78,9 @@ inline void StopProcess(pid_t pid, std::chrono::milliseconds grace = std::chrono
     if (pid <= 0) {
         return;
     }
-    ::kill(pid, SIGTERM);
+    ::kill(-pid, SIGTERM);
     WaitProcess(pid, grace);
+    ::kill(-pid, SIGKILL);  // workers that outlived their leader
 }
 
 inline bool ProgramInPath(const std::string& name) {
