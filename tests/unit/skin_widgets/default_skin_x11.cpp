@@ -308,6 +308,7 @@ TEST_F(DefaultSkin, KeyUnderTheMouseShowsItsHoverImage) {
     const QImage shot = ScreenUnder(main);
     EXPECT_EQ(shot.pixelColor(probe), over.pixelColor(probe));
     EXPECT_NE(shot.pixelColor(probe), main.MainImage().pixelColor(probe));
+    std::filesystem::create_directories(kShots);
     EXPECT_TRUE(shot.save(QString::fromStdString((kShots / "main_hover.png").string())));
     main.DeleteUnpackedFiles();
 }
