@@ -10,22 +10,13 @@
 #include <string>
 
 #include "sip/sip_engine.h"
+#include "tests/support/silent_call_media.h"
 
 namespace {
 
 using namespace orvane::sip;
 
-class SilentMedia final : public CallMedia {
-  public:
-    bool Initialized() const override { return true; }
-    int CreateChannel(int&) override { return 0; }
-    int StartMedia(const std::string&, int, const std::string&) override { return 0; }
-    int StopMedia() override { return 0; }
-    int Dtmf(int) override { return 0; }
-    int SetSpeakerVolume(int) override { return 1; }
-    int SetMicVolume(int) override { return 1; }
-    void SetTunnel(bool) override {}
-};
+using orvane::test::SilentMedia;
 
 CSIPEngine& Engine() {
     static CSIPEngine* engine = [] {

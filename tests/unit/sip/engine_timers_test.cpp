@@ -13,23 +13,14 @@
 #include "sip/sip_engine.h"
 #include "sip/window_messages.h"
 #include "support/loopback_udp.h"
+#include "tests/support/silent_call_media.h"
 
 namespace orvane::sip {
 namespace {
 
 using namespace std::chrono_literals;
 
-class SilentMedia final : public CallMedia {
-  public:
-    bool Initialized() const override { return true; }
-    int CreateChannel(int&) override { return 0; }
-    int StartMedia(const std::string&, int, const std::string&) override { return 0; }
-    int StopMedia() override { return 0; }
-    int Dtmf(int) override { return 0; }
-    int SetSpeakerVolume(int) override { return 1; }
-    int SetMicVolume(int) override { return 1; }
-    void SetTunnel(bool) override {}
-};
+using orvane::test::SilentMedia;
 
 class EngineTimersTest : public ::testing::Test {
   protected:

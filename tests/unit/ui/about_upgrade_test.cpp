@@ -11,14 +11,7 @@
 namespace orvane::ui {
 namespace {
 
-QString LabelText(const skin::CSkinDialog& dialog, const std::string& name) {
-    for (const auto& label : dialog.Labels()) {
-        if (label->Name() == name) {
-            return label->Text();
-        }
-    }
-    return "<no label>";
-}
+using test::LabelText;
 
 class AboutAndUpgradeTest : public test::UiTest {
   protected:

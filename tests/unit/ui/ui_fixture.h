@@ -10,6 +10,7 @@
 
 #include "platform/message_box.h"
 #include "skin/messages_map.h"
+#include "skin/widgets/animated_label.h"
 #include "skin/widgets/skin_dialog.h"
 #include "support/temp_dir.h"
 
@@ -71,5 +72,15 @@ class UiTest : public ::testing::Test {
     // Created once the QApplication exists.
     std::unique_ptr<MainStandIn> main_;
 };
+
+// The text of the dialog's skin label of that name, or "<no label>".
+inline QString LabelText(const skin::CSkinDialog& dialog, const std::string& name) {
+    for (const auto& label : dialog.Labels()) {
+        if (label->Name() == name) {
+            return label->Text();
+        }
+    }
+    return "<no label>";
+}
 
 }  // namespace orvane::test
