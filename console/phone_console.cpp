@@ -283,6 +283,8 @@ void PhoneConsole::Handle(const platform::PostedMessage& message) {
         if (options_.autoAnswer) {
             client_->Answer();
         }
+    } else if (message.msg == sip::WM_SIP_DTMF_RECEIVED) {
+        log_.print("DTMF " + std::string(1, static_cast<char>(message.wParam)));
     } else if (message.msg == sip::WM_SIP_CONTROL_DATAGRAM) {
         const std::string text = client_->FetchControlText();
         log_.print("CONTROL " + text);

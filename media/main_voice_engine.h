@@ -50,6 +50,9 @@ class CMainVoiceEngine final {
     int SetMicGain(int gain) { return TSVoice_SetMicGain(gain); }
     int GetMicGain(int* gain) { return TSVoice_GetMicGain(gain); }
     int SetMicMute(bool mute) { return TSVoice_SetMicMute(mute ? 1 : 0); }
+    int GetChannelStats(int channel, TSChannelStats* stats) {
+        return TSVoice_GetChannelStats(channel, stats);
+    }
     int StopChannel(int channel) { return TSVoice_StopChannel(channel); }
     int DeleteChannel(int channel) { return TSVoice_DeleteChannel(channel); }
 

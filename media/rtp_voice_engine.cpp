@@ -112,6 +112,7 @@ int RTPVoiceEngine::CreateChannel(int& port) {
             library_channel_ = -1;
             return -1;
         }
+        dtmf_events_taken_ = 0;
         main_.RegisterCodec(library_channel_, l16CodecRoutines(), kL16WideBand);
         main_.RegisterCodec(library_channel_, l16CodecRoutines(), kL16NarrowBand);
     }
@@ -156,6 +157,16 @@ int RTPVoiceEngine::DeleteChannel(int id) {
         }
     }
     return 0;
+}
+
+char RTPVoiceEngine::TakeReceivedDtmf() {
+    TSChannelStats stats{};
+    if (library_channel_ < 0 || main_.GetChannelStats(library_channel_, &stats) != 0 ||
+        stats.dtmf_events_received == dtmf_events_taken_) {
+        return 0;
+    }
+    dtmf_events_taken_ = stats.dtmf_events_received;
+    return stats.last_dtmf_key;
 }
 
 int RTPVoiceEngine::DeleteChannelAt(int index) {

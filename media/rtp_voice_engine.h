@@ -4,6 +4,7 @@
 // The SIP engine calls it from its worker thread only.
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,6 +54,10 @@ class RTPVoiceEngine final : public AbstractVoiceEngine {
                    const std::string& codec_name);
     int StopMedia();
     int Dtmf(int key);
+    // The key ('0'-'9', '*', '#', 'A'-'D', 'F') of the latest telephone event the far end sent
+    // since the previous call, 0 when none arrived. Events closer together than the calls are
+    // reported once, as the latest.
+    char TakeReceivedDtmf();
     void SetPacketTime(int ms) { g723_packet_time_ms_ = ms; }
     void SetDecodeValue(int value) { decode_value_ = value; }
     void SetPortRange(int low, int high);
@@ -93,6 +98,7 @@ class RTPVoiceEngine final : public AbstractVoiceEngine {
     int decode_value_;
     int library_channel_ = -1;
     int current_payload_ = -1;
+    uint32_t dtmf_events_taken_ = 0;  // telephone events of the current channel already reported
     // The channel whose packets the scrambling callbacks transform; read on library threads.
     std::atomic<int> current_channel_{-1};
 };

@@ -22,12 +22,18 @@ class CRegistrationCounter final {
     static constexpr int kFirst = 1000;
     static constexpr int kLast = 10000;
 
+    // Starts at a random point of the range: two copies of the phone, or a phone restarted while
+    // its last registration still stands, must not reuse each other's Call-IDs.
+    CRegistrationCounter();
+    // Starts at `start`, which must lie in the range.
+    explicit CRegistrationCounter(int start);
+
     // The Call-ID for the current value; the counter then advances.
     std::string NextCallId();
     int value() const { return value_; }
 
   private:
-    int value_ = kFirst;
+    int value_;
 };
 
 }  // namespace orvane::sip

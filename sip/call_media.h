@@ -18,6 +18,9 @@ class CallMedia {
     virtual int StopMedia() = 0;
     // key 0 to 9, 10 for "*", 11 for "#".
     virtual int Dtmf(int key) = 0;
+    // The key of the latest telephone event the far end sent since the previous call ('0'-'9',
+    // '*', '#', 'A'-'D', 'F'), 0 when none arrived.
+    virtual char TakeReceivedDtmf() { return 0; }
     virtual int SetSpeakerVolume(int volume) = 0;
     virtual int SetMicVolume(int volume) = 0;
     virtual void SetTunnel(bool on) = 0;

@@ -24,6 +24,7 @@ class RtpCallMedia final : public CallMedia {
     }
     int StopMedia() override { return engine_.StopMedia(); }
     int Dtmf(int key) override { return engine_.Dtmf(key); }
+    char TakeReceivedDtmf() override { return engine_.TakeReceivedDtmf(); }
     int SetSpeakerVolume(int volume) override { return engine_.SetSpeakerVolume(volume); }
     int SetMicVolume(int volume) override { return engine_.SetMicVolume(volume); }
     void SetTunnel(bool on) override { engine_.SetTunnel(on); }

@@ -154,7 +154,19 @@ bool CSIPEngine::RunCycle() {
         std::lock_guard guard(mutex_);
         RunTimer(*timer);
     }
+    PollReceivedDtmf();
     return command || datagram || timer;
+}
+
+void CSIPEngine::PollReceivedDtmf() {
+    std::lock_guard guard(mutex_);
+    const SIPLeg* leg = callInProgress_ ? FindCall(currentCallId_) : nullptr;
+    if (leg == nullptr || !leg->mediaRunning || !media_) {
+        return;
+    }
+    if (const char key = media_->TakeReceivedDtmf(); key != 0) {
+        Post(WM_SIP_DTMF_RECEIVED, static_cast<unsigned char>(key));
+    }
 }
 
 void CSIPEngine::RunCommand(const ActionItem& command) {

@@ -125,6 +125,8 @@ class CSIPEngine final {
     void RunCommand(const ActionItem& command);
     void HandleDatagram(const ActionItem& datagram);
     void RunTimer(const ActionItem& timer);
+    // Posts the telephone events the far end sent since the previous cycle.
+    void PollReceivedDtmf();
 
     // Sending and helpers.
     ComposerConfig Composer() const;
@@ -167,7 +169,10 @@ class CSIPEngine final {
     // Registration and notifications.
     void RegisterNumbers(const ActionItem& command);
     void UnregisterAll();
-    void SendRegister(SIPLeg& leg, int expires, int cseq, const DigestChallenge* challenge);
+    std::string UnusedRegistrationCallId();
+    int NextRegisterCSeq(SIPLeg& leg);
+    void SendRegister(SIPLeg& leg, int expires, const DigestChallenge* challenge);
+    std::vector<SIPLeg*> RegistrationLegs() const;
     void HandleRegisterOk(osip_message_t* message, const std::string& callId);
     void HandleRegisterChallenge(const std::string& text, const std::string& callId);
     void RefreshRegistration(const ActionItem& timer);

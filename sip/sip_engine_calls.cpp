@@ -131,7 +131,8 @@ void CSIPEngine::EndCall(SIPLeg& leg) {
                 farUser = user;
             }
         }
-        result = builder.ComposeBye(leg.finalMessage, farUser, leg.incoming, &text);
+        result = builder.ComposeBye(leg.finalMessage, farUser, leg.incoming, &text,
+                                    leg.incoming ? leg.request : std::string());
         Post(WM_SIP_EVENT, kEventCallEnding);
         kind = kPendingBye;
     } else {
@@ -273,7 +274,20 @@ void CSIPEngine::HandleInviteOk(osip_message_t* message, const std::string& text
         ComposeResult::kOk) {
         Send(ack);
     }
-    if (leg.state != kLegTrying && leg.state != kLegInviteWithCredentialsSent) {
+    // A far end may answer before (or instead of) a 100 Trying, and a 100 may be lost: the answer
+    // connects the call in state 2 as well, or the far end would keep a call we never run.
+    if (leg.state != kLegInviteSent && leg.state != kLegTrying &&
+        leg.state != kLegInviteWithCredentialsSent) {
+        return;
+    }
+    if (leg.testCall) {
+        // The network test only needs to know that the server answered; the answered test call
+        // ends as after a 100.
+        if (!leg.testResultReported) {
+            leg.testResultReported = true;
+            Post(WM_SIP_TEST_RESULT, 1);
+        }
+        RemoveCall(leg.callId);
         return;
     }
     pendingKind_ = kPendingNone;

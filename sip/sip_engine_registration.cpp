@@ -22,6 +22,8 @@ namespace {
 using std::chrono::seconds;
 
 constexpr int kRegisterExpires = 300;
+// The REGISTER template holds three CSeq digits.
+constexpr int kLastRegisterCSeq = 999;
 constexpr auto kRegistrationCheck = seconds(10);
 constexpr auto kUnregisterCheck = seconds(15);
 constexpr auto kOldLegRemoval = seconds(15);
@@ -72,14 +74,39 @@ std::optional<long> GrantedExpiry(const osip_message_t* message) {
 
 }  // namespace
 
-void CSIPEngine::SendRegister(SIPLeg& leg, int expires, int cseq,
-                              const DigestChallenge* challenge) {
+// Every REGISTER of a registration takes the next CSeq on its Call-ID: a registrar ignores a
+// request whose CSeq is not above the last one it saw, so a refresh that repeated CSeq 1 let the
+// binding expire. Past the template's three digits the registration continues on a new Call-ID.
+std::string CSIPEngine::UnusedRegistrationCallId() {
+    std::string callId = registrationCounter_.NextCallId();
+    for (int tries = CRegistrationCounter::kLast - CRegistrationCounter::kFirst;
+         tries > 0 && registrations_.contains(callId); --tries) {
+        callId = registrationCounter_.NextCallId();
+    }
+    return callId;
+}
+
+int CSIPEngine::NextRegisterCSeq(SIPLeg& leg) {
+    if (leg.cseq < kLastRegisterCSeq) {
+        return ++leg.cseq;
+    }
+    auto node = registrations_.extract(leg.callId);
+    leg.callId = UnusedRegistrationCallId();
+    leg.cseq = 1;
+    if (!node.empty()) {
+        node.key() = leg.callId;
+        registrations_.insert(std::move(node));
+    }
+    return leg.cseq;
+}
+
+void CSIPEngine::SendRegister(SIPLeg& leg, int expires, const DigestChallenge* challenge) {
     const DigestCredentials credentials{leg.userId, leg.pin};
     RegisterRequest request;
     request.number = leg.number;
     request.expires = expires;
+    request.cseq = NextRegisterCSeq(leg);
     request.call_id = leg.callId;
-    request.cseq = cseq;
     request.nat_type = natType_;
     if (challenge != nullptr) {
         request.credentials = &credentials;
@@ -93,31 +120,41 @@ void CSIPEngine::SendRegister(SIPLeg& leg, int expires, int cseq,
     }
 }
 
+std::vector<SIPLeg*> CSIPEngine::RegistrationLegs() const {
+    std::vector<SIPLeg*> legs;
+    for (const auto& [callId, leg] : registrations_) {
+        legs.push_back(leg.get());
+    }
+    return legs;
+}
+
 void CSIPEngine::RegisterNumbers(const ActionItem& command) {
-    for (auto& [callId, leg] : registrations_) {
-        SendRegister(*leg, 0, 1, nullptr);
+    // Sending may move a leg to a new Call-ID, so the legs are listed before.
+    for (SIPLeg* leg : RegistrationLegs()) {
+        SendRegister(*leg, 0, nullptr);
         leg->expires = 0;
         Arm(kTimerRemoveOldLeg, kOldLegRemoval, command.textC);
     }
     for (const std::string& number : SplitRegistrationNumbers(command.textA)) {
         auto leg = std::make_unique<SIPLeg>();
-        leg->callId = registrationCounter_.NextCallId();
+        leg->callId = UnusedRegistrationCallId();
+        leg->cseq = 0;  // the first REGISTER takes CSeq 1
         leg->number = number;
         leg->userId = command.textC;
         leg->pin = command.textD;
         leg->state = kLegCreated;
         leg->expires = kRegisterExpires;
-        SendRegister(*leg, kRegisterExpires, 1, nullptr);
+        SendRegister(*leg, kRegisterExpires, nullptr);
         Arm(kTimerRegistrationCheck, kRegistrationCheck, leg->callId);
         registrations_[leg->callId] = std::move(leg);
     }
 }
 
 void CSIPEngine::UnregisterAll() {
-    for (auto& [callId, leg] : registrations_) {
-        SendRegister(*leg, 0, 1, nullptr);
+    for (SIPLeg* leg : RegistrationLegs()) {
+        SendRegister(*leg, 0, nullptr);
         leg->expires = 0;
-        Arm(kTimerRegistrationCheck, kUnregisterCheck, callId);
+        Arm(kTimerRegistrationCheck, kUnregisterCheck, leg->callId);
     }
 }
 
@@ -130,7 +167,11 @@ void CSIPEngine::HandleRegisterChallenge(const std::string& text, const std::str
     if (!challenge) {
         return;
     }
-    SendRegister(*leg, leg->expires, 2, &*challenge);
+    SendRegister(*leg, leg->expires, &*challenge);
+    if (leg->callId != callId) {
+        // Moved to a new Call-ID: the running check knows only the old one.
+        Arm(kTimerRegistrationCheck, kRegistrationCheck, leg->callId);
+    }
 }
 
 void CSIPEngine::HandleRegisterOk(osip_message_t* message, const std::string& callId) {
@@ -155,8 +196,8 @@ void CSIPEngine::RefreshRegistration(const ActionItem& timer) {
     if (leg == nullptr || leg->expires <= 0) {
         return;
     }
-    SendRegister(*leg, kRegisterExpires, 1, nullptr);
-    Arm(kTimerRegistrationCheck, kRegistrationCheck, timer.textA);
+    SendRegister(*leg, kRegisterExpires, nullptr);
+    Arm(kTimerRegistrationCheck, kRegistrationCheck, leg->callId);
     leg->state = kLegCreated;
 }
 
@@ -167,8 +208,8 @@ void CSIPEngine::CheckRegistration(const ActionItem& timer) {
     }
     // An unanswered unregistration is repeated as an unregistration, not turned into a new
     // registration.
-    SendRegister(*leg, leg->expires > 0 ? kRegisterExpires : 0, 1, nullptr);
-    Arm(kTimerRegistrationCheck, kRegistrationCheck, timer.textA);
+    SendRegister(*leg, leg->expires > 0 ? kRegisterExpires : 0, nullptr);
+    Arm(kTimerRegistrationCheck, kRegistrationCheck, leg->callId);
 }
 
 void CSIPEngine::RemoveOldLeg(const ActionItem& timer) {

@@ -75,6 +75,19 @@ bool RouteBackThrough(const osip_message_t* source, osip_message_t* target) {
     return contact == nullptr || AppendClone(contact, &target->routes);
 }
 
+// The callee's route set: Record-Route entries in their order, then the caller's first Contact
+// (the remote target, where the last proxy delivers the request).
+bool RouteTowardsCaller(const osip_message_t* invite, osip_message_t* target) {
+    for (int i = 0; i < osip_list_size(&invite->record_routes); ++i) {
+        auto* entry = static_cast<osip_record_route_t*>(osip_list_get(&invite->record_routes, i));
+        if (!AppendClone(entry, &target->routes)) {
+            return false;
+        }
+    }
+    const osip_contact_t* contact = FirstContact(invite);
+    return contact == nullptr || AppendClone(contact, &target->routes);
+}
+
 ComposeResult Finish(osip_message_t* message, std::string* text) {
     std::optional<std::string> printed = PrintOsipMessage(message);
     if (!printed) {
@@ -217,10 +230,15 @@ ComposeResult CSIPMessageBuilder::ComposeCancel(std::string_view invite,
 
 ComposeResult CSIPMessageBuilder::ComposeBye(std::string_view final_message,
                                              std::string_view request_user, bool swap_from_to,
-                                             std::string* text) const {
+                                             std::string* text,
+                                             std::string_view caller_invite) const {
     OsipMessage stored = ParseOsipMessage(final_message);
     OsipMessage bye = NewOsipMessage();
     if (!stored || !bye) {
+        return ComposeResult::kTemplateNotParsed;
+    }
+    OsipMessage invite;
+    if (!caller_invite.empty() && !(invite = ParseOsipMessage(caller_invite))) {
         return ComposeResult::kTemplateNotParsed;
     }
     if (stored->cseq == nullptr || stored->cseq->number == nullptr) {
@@ -233,9 +251,10 @@ ComposeResult CSIPMessageBuilder::ComposeBye(std::string_view final_message,
     if (swap_from_to) {
         std::swap(stored->from, stored->to);
     }
+    const bool routed = invite ? RouteTowardsCaller(invite.get(), bye.get())
+                               : RouteBackThrough(stored.get(), bye.get());
     if (!CopyDialogHeaders(stored.get(), bye.get()) ||
-        !CopyCSeq(stored.get(), bye.get(), "BYE", std::to_string(stored_number + 1)) ||
-        !RouteBackThrough(stored.get(), bye.get())) {
+        !CopyCSeq(stored.get(), bye.get(), "BYE", std::to_string(stored_number + 1)) || !routed) {
         return ComposeResult::kMissingHeader;
     }
     if (const ComposeResult result = BuildRequest(bye.get(), "BYE", "SIP/2.0", request_user);
@@ -277,8 +296,9 @@ ComposeResult CSIPMessageBuilder::ComposeInviteOk(std::string_view invite, const
         osip_content_type_clone(request->content_type, &ok->content_type) != OSIP_SUCCESS) {
         return ComposeResult::kMissingHeader;
     }
-    if (!CopyRecordRoutes(request.get(), ok.get()) || !AppendClone(contact, &ok->record_routes) ||
-        !AppendClone(contact, &ok->contacts)) {
+    // The Record-Route set goes back exactly as it came: with the caller's Contact added to it,
+    // a proxy sent the caller's ACK and BYE back to the caller instead of to us.
+    if (!CopyRecordRoutes(request.get(), ok.get()) || !AppendClone(contact, &ok->contacts)) {
         return ComposeResult::kMissingHeader;
     }
     if (osip_list_clone(&request->bodies, &ok->bodies,

@@ -40,9 +40,12 @@ class CSIPMessageBuilder final {
                                 std::string* text) const;
 
     // BYE from the stored final message, with its CSeq number plus 1. For an answered incoming
-    // call the caller's From and To are exchanged (swap_from_to).
+    // call the caller's From and To are exchanged (swap_from_to), and the caller's INVITE gives
+    // the route: its Record-Route entries in order, then its Contact. Without an INVITE the
+    // route is the final message's Record-Route reversed, then its Contact.
     ComposeResult ComposeBye(std::string_view final_message, std::string_view request_user,
-                             bool swap_from_to, std::string* text) const;
+                             bool swap_from_to, std::string* text,
+                             std::string_view caller_invite = {}) const;
 
     // 200 OK to a received INVITE (a new call or a re-INVITE), carrying the SDP answer.
     ComposeResult ComposeInviteOk(std::string_view invite, const SdpOffer& answer,

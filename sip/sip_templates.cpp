@@ -5,6 +5,9 @@ namespace orvane::sip::templates {
 // Every text keeps its exact bytes: the two spaces after "SIP/2.0/UDP", the space ending the
 // REGISTER Via line and the space after the final empty line are part of what peers have always
 // received.
+//
+// The unregistrations carry "Expires: 0" after "Contact: *": a registrar refuses "Contact: *"
+// without it (RFC 3261 section 10.2.2), so the numbers were never unregistered.
 
 // clang-format off
 extern const char kRegisterWithAuthorizationWithExpiry[] =
@@ -29,6 +32,7 @@ extern const char kRegisterWithAuthorizationUnregister[] =
     "CSeq: 111 REGISTER\r\n"
     "Authorization: Digest username=\"xxxxxxxx\", realm=\"realmxxxxxxxxxxxx\", algorithm=\"MD5\", uri=\"sip:user@example.com:xxxx\", nonce=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\", response=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"\r\n"
     "Contact: *\r\n"
+    "Expires: 0\r\n"
     "User-Agent: Kavo-SIPPhone-v8.3.0\r\n"
     "Content-Length: 0\r\n"
     "\r\n ";
@@ -53,6 +57,7 @@ extern const char kRegisterUnregister[] =
     "Call-ID: 1111111111111111111111111111111111111111111@111.111.111.111\r\n"
     "CSeq: 111 REGISTER\r\n"
     "Contact: *\r\n"
+    "Expires: 0\r\n"
     "User-Agent: Kavo-SIPPhone-v8.3.0\r\n"
     "Content-Length: 0\r\n"
     "\r\n ";

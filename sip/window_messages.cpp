@@ -14,6 +14,8 @@ const char* WindowMessageName(uint32_t msg) {
             return "WM_SIP_TEST_RESULT";
         case WM_SIP_CONTROL_DATAGRAM:
             return "WM_SIP_CONTROL_DATAGRAM";
+        case WM_SIP_DTMF_RECEIVED:
+            return "WM_SIP_DTMF_RECEIVED";
         case WM_SIP_CONTENT_LIST:
             return "WM_SIP_CONTENT_LIST";
         default:

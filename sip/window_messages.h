@@ -12,6 +12,8 @@ inline constexpr uint32_t WM_SIP_SOCKET_FAILED = platform::WM_USER + 2;
 inline constexpr uint32_t WM_SIP_CALL_TIMEOUT = platform::WM_USER + 3;
 inline constexpr uint32_t WM_SIP_TEST_RESULT = platform::WM_USER + 5;
 inline constexpr uint32_t WM_SIP_CONTROL_DATAGRAM = platform::WM_USER + 53;
+// The far end sent a telephone event (RFC 4733) during the call; wParam is its key character.
+inline constexpr uint32_t WM_SIP_DTMF_RECEIVED = platform::WM_USER + 54;
 inline constexpr uint32_t WM_SIP_CONTENT_LIST = platform::WM_USER + 126;
 
 // wParam of WM_SIP_EVENT; final failure statuses (300 and above) are posted as they arrive.

@@ -43,14 +43,15 @@ TEST_F(SippRegistrationTest, ChallengedRegisterIsAcceptedAndRefreshedFromTheGran
     ASSERT_EQ(ticks.size(), 4u) << log;
     EXPECT_NEAR(ticks[1] - ticks[0], 1000, 150);
     EXPECT_NEAR(ticks[3] - ticks[2], 2000, 150);
-    // SIPp checked each answer to the challenge with the user ID and PIN.
-    const std::regex answered("CHALLENGE ANSWERED\\s*2 REGISTER (\\w+)");
-    int valid = 0;
+    // SIPp checked each answer to the challenge with the user ID and PIN; the CSeq rises with
+    // every REGISTER on the one Call-ID (1, 2, then 3 and 4 for the refresh, 5 for the next).
+    const std::regex answered("CHALLENGE ANSWERED\\s*(\\d) REGISTER (\\w+)");
+    std::vector<std::string> answers;
     for (std::sregex_iterator it(log.begin(), log.end(), answered), end; it != end; ++it) {
-        EXPECT_EQ((*it)[1], "true") << log;
-        ++valid;
+        EXPECT_EQ((*it)[2], "true") << log;
+        answers.push_back((*it)[1]);
     }
-    EXPECT_EQ(valid, 2) << log;
+    EXPECT_EQ(answers, (std::vector<std::string>{"2", "4"})) << log;
 }
 
 TEST_F(SippRegistrationTest, NotifyEventsReachTheWindowForRegisteredNumbersOnly) {

@@ -82,6 +82,15 @@ class EngineTimersTest : public ::testing::Test {
         }
         return sent;
     }
+    // The next non-empty datagram, without waiting for more.
+    std::string NextSent() {
+        while (auto message = proxy_.Receive(2s)) {
+            if (!message->empty()) {
+                return *message;
+            }
+        }
+        return {};
+    }
     static std::string Field(const std::string& message, const std::string& name) {
         const auto at = message.find(name + ": ");
         return at == std::string::npos
@@ -89,12 +98,20 @@ class EngineTimersTest : public ::testing::Test {
                    : message.substr(at + name.size() + 2,
                                     message.find("\r\n", at) - at - name.size() - 2);
     }
-    static std::string RegisterOk(const std::string& request, const std::string& extra) {
-        std::string text = "SIP/2.0 200 OK\r\n";
+    static std::string Response(const std::string& status, const std::string& request,
+                                const std::string& extra) {
+        std::string text = "SIP/2.0 " + status + "\r\n";
         for (const char* name : {"Via", "From", "To", "Call-ID", "CSeq"}) {
             text += std::string(name) + ": " + Field(request, name) + "\r\n";
         }
         return text + extra + "Content-Length: 0\r\n\r\n";
+    }
+    static std::string RegisterOk(const std::string& request, const std::string& extra) {
+        return Response("200 OK", request, extra);
+    }
+    static std::string Challenge(const std::string& request) {
+        return Response("401 Unauthorized", request,
+                        "WWW-Authenticate: Digest realm=\"orvane\", nonce=\"n1\"\r\n");
     }
 
     std::atomic<int64_t> now_{1'000'000};
@@ -105,7 +122,7 @@ class EngineTimersTest : public ::testing::Test {
     std::unique_ptr<CSIPEngine> engine_;
 };
 
-TEST_F(EngineTimersTest, RefreshIsSentAtNineTenthsOfTheGrantedExpiry) {
+TEST_F(EngineTimersTest, RefreshIsSentAtNineTenthsOfTheGrantedExpiryWithTheNextCSeq) {
     Command(kCommandRegister, "4990001");
     const auto registers = Sent();
     ASSERT_EQ(registers.size(), 1u);
@@ -116,7 +133,90 @@ TEST_F(EngineTimersTest, RefreshIsSentAtNineTenthsOfTheGrantedExpiry) {
     const auto refresh = Sent();
     ASSERT_EQ(refresh.size(), 1u);
     EXPECT_EQ(Field(refresh[0], "Call-ID"), Field(registers[0], "Call-ID"));
-    EXPECT_EQ(Field(refresh[0], "CSeq"), "1 REGISTER");
+    // A registrar ignores a REGISTER whose CSeq is not above the last one on its Call-ID.
+    EXPECT_EQ(Field(refresh[0], "CSeq"), "2 REGISTER");
+}
+
+TEST_F(EngineTimersTest, EveryRegisterOfARegistrationRaisesTheCSeqAndPast999TakesANewCallId) {
+    Command(kCommandRegister, "4990001");
+    auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string firstCallId = Field(sent[0], "Call-ID");
+    // Each challenge is answered on the same Call-ID with the next CSeq, up to the template's
+    // three digits.
+    std::string last = sent[0];
+    for (int cseq = 2; cseq <= 999; ++cseq) {
+        Receive(Challenge(last));
+        last = NextSent();
+        ASSERT_EQ(Field(last, "CSeq"), std::to_string(cseq) + " REGISTER");
+        ASSERT_EQ(Field(last, "Call-ID"), firstCallId);
+    }
+    Receive(Challenge(last));
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Field(sent[0], "CSeq"), "1 REGISTER");
+    const std::string nextCallId = Field(sent[0], "Call-ID");
+    EXPECT_NE(nextCallId, firstCallId);
+    EXPECT_NE(sent[0].find("Authorization: Digest"), std::string::npos);
+    EXPECT_EQ(engine_->RegistrationLegCount(), 1u);
+
+    // The registration lives on under the new Call-ID: its check repeats the REGISTER there.
+    Advance(10s);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Field(sent[0], "Call-ID"), nextCallId);
+    EXPECT_EQ(Field(sent[0], "CSeq"), "2 REGISTER");
+    // And its 2xx is taken: the refresh follows on the new Call-ID.
+    Receive(RegisterOk(sent[0], "Expires: 100\r\n"));
+    Advance(90s);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Field(sent[0], "Call-ID"), nextCallId);
+    EXPECT_EQ(Field(sent[0], "CSeq"), "3 REGISTER");
+}
+
+TEST_F(EngineTimersTest, UnregistrationTakesTheNextCSeqToo) {
+    Command(kCommandRegister, "4990001");
+    auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    Receive(Challenge(sent[0]));
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    Receive(RegisterOk(sent[0], "Expires: 300\r\n"));
+    Command(kCommandUnregisterAll);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Field(sent[0], "CSeq"), "3 REGISTER");
+    EXPECT_EQ(Field(sent[0], "Expires"), "0");
+}
+
+TEST_F(EngineTimersTest, TwoEnginesRegisterWithDifferentCallIds) {
+    EngineServices services;
+    services.window = &window_;
+    services.clock = [this] { return now_.load(); };
+    services.mediaFactory = [](const VoiceSetup&, bool* sound) {
+        *sound = false;
+        return std::unique_ptr<CallMedia>(std::make_unique<SilentMedia>());
+    };
+    CSIPEngine second(std::move(services), "192.168.1.100");
+    second.SetSipSocket(socket_.get());
+    EngineConfig config;
+    config.proxyHost = "127.0.0.1";
+    config.proxyPort = proxy_.port();
+    second.Configure(config);
+
+    Command(kCommandRegister, "4990001");
+    auto item = std::make_unique<ActionItem>();
+    item->type = kCommandRegister;
+    item->textA = "4990001";
+    item->textC = "1001";
+    item->textD = "secret";
+    second.QueueCommand(std::move(item));
+    second.RunPendingWorkNow();
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    // Both counters would have started at 1000 and made the same Call-ID.
+    EXPECT_NE(Field(sent[0], "Call-ID"), Field(sent[1], "Call-ID"));
 }
 
 TEST_F(EngineTimersTest, UnregisteredLegIsNotRefreshed) {
@@ -146,7 +246,7 @@ TEST_F(EngineTimersTest, NewRegisterRemovesTheOldLegsFifteenSecondsLater) {
     EXPECT_EQ(engine_->RegistrationLegCount(), 1u);
 }
 
-TEST_F(EngineTimersTest, OkBeforeAnyProvisionalAnswerIsAcknowledgedButDoesNotConnect) {
+TEST_F(EngineTimersTest, OkBeforeAnyProvisionalAnswerIsAcknowledgedAndConnects) {
     Command(kCommandCall, "4990002");
     const auto invites = Sent();
     ASSERT_EQ(invites.size(), 1u);
@@ -160,9 +260,16 @@ TEST_F(EngineTimersTest, OkBeforeAnyProvisionalAnswerIsAcknowledgedButDoesNotCon
     const auto answers = Sent();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0].starts_with("ACK ")) << answers[0];
+    // A far end that answers at once (or whose 100 was lost) has a call: so do we.
+    int connected = 0;
     for (const auto& message : window_.messages()) {
-        EXPECT_FALSE(message.msg == WM_SIP_EVENT && message.wParam == kEventConnected);
+        connected += message.msg == WM_SIP_EVENT && message.wParam == kEventConnected ? 1 : 0;
     }
+    EXPECT_EQ(connected, 1);
+    EXPECT_TRUE(engine_->CallInProgress());
+    // The INVITE is not repeated and the call is not given up.
+    Advance(13s);
+    EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(engine_->CallInProgress());
 }
 

@@ -24,7 +24,7 @@ TEST(CallIdTest, CallIdIsTheDigestOfTimeNumberUserAndPinWithoutSeparators) {
 }
 
 TEST(CallIdTest, RegistrationCallIdsFollowTheCounterFrom1000AndWrapAfter10000) {
-    CRegistrationCounter counter;
+    CRegistrationCounter counter(1000);
     EXPECT_EQ(counter.NextCallId(), CMD5::Digest("1000"));
     EXPECT_EQ(counter.NextCallId(), CMD5::Digest("1001"));
     while (counter.value() != 10000) {
@@ -33,6 +33,24 @@ TEST(CallIdTest, RegistrationCallIdsFollowTheCounterFrom1000AndWrapAfter10000) {
     EXPECT_EQ(counter.NextCallId(), CMD5::Digest("10000"));
     EXPECT_EQ(counter.value(), 1000);
     EXPECT_EQ(counter.NextCallId(), CMD5::Digest("1000"));
+}
+
+TEST(CallIdTest, EachCounterStartsAtARandomPointOfItsRange) {
+    std::set<int> starts;
+    for (int i = 0; i < 20; ++i) {
+        const CRegistrationCounter counter;
+        EXPECT_GE(counter.value(), CRegistrationCounter::kFirst);
+        EXPECT_LE(counter.value(), CRegistrationCounter::kLast);
+        starts.insert(counter.value());
+    }
+    // Twenty draws from 9001 values: all equal would mean a fixed start.
+    EXPECT_GT(starts.size(), 1u);
+}
+
+TEST(CallIdTest, AStartOutsideTheRangeBecomesTheFirstValue) {
+    EXPECT_EQ(CRegistrationCounter(999).value(), 1000);
+    EXPECT_EQ(CRegistrationCounter(10001).value(), 1000);
+    EXPECT_EQ(CRegistrationCounter(10000).value(), 10000);
 }
 
 }  // namespace

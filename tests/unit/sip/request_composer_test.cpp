@@ -89,7 +89,8 @@ TEST_F(RequestComposerTest, RegisterAnsweringAChallengeCarriesTheDigest) {
                      }));
 }
 
-TEST_F(RequestComposerTest, UnregistrationUsesContactStarWithoutExpiresOrNat) {
+TEST_F(RequestComposerTest,
+       UnregistrationUsesContactStarAndExpiresZeroWithoutExpiresOrNatParameters) {
     ASSERT_EQ(composer_.ComposeRegister(Registration(0), &text_), ComposeResult::kOk);
     EXPECT_EQ(text_, CrLfLines({
                          "REGISTER sip:10.0.0.1 SIP/2.0",
@@ -99,6 +100,7 @@ TEST_F(RequestComposerTest, UnregistrationUsesContactStarWithoutExpiresOrNat) {
                          "Call-ID: 0123456789abcdef0123456789abcdef@192.168.1.100",
                          "CSeq: 1 REGISTER",
                          "Contact: *",
+                         "Expires: 0",
                          "User-agent: Kavo-SIPPhone-v8.3.0",
                          "Content-Length: 0",
                          "",
@@ -106,7 +108,7 @@ TEST_F(RequestComposerTest, UnregistrationUsesContactStarWithoutExpiresOrNat) {
     EXPECT_TRUE(RoundTrips(text_));
 }
 
-TEST_F(RequestComposerTest, ChallengedUnregistrationCarriesTheDigestAndContactStar) {
+TEST_F(RequestComposerTest, ChallengedUnregistrationCarriesTheDigestContactStarAndExpiresZero) {
     RegisterRequest request = Registration(0);
     request.cseq = 2;
     request.credentials = &kCredentials;
@@ -123,6 +125,7 @@ TEST_F(RequestComposerTest, ChallengedUnregistrationCarriesTheDigestAndContactSt
                          "Authorization: Digest username=\"57183046\", realm=\"sip.example\", "
                          "nonce=\"abc123\", uri=\"sip:10.0.0.1\", "
                          "response=\"50bb841b11c9e2ce126a403b43bbd06a\", algorithm=\"MD5\"",
+                         "Expires: 0",
                          "User-agent: Kavo-SIPPhone-v8.3.0",
                          "Content-Length: 0",
                          "",

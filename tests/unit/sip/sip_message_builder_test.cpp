@@ -139,7 +139,7 @@ TEST_F(SIPMessageBuilderTest, CancelKeepsTheInvitesCSeqNumberAndHasNoBody) {
                      }));
 }
 
-TEST_F(SIPMessageBuilderTest, OkToInviteCarriesTheAnswerAndOurContact) {
+TEST_F(SIPMessageBuilderTest, OkToInviteCarriesTheAnswerOurContactAndTheRecordRoutesUnchanged) {
     ASSERT_EQ(builder_.ComposeInviteOk(kIncomingInvite, {0, 16000, "203.0.113.5", false}, &text_),
               ComposeResult::kOk);
     EXPECT_EQ(text_, CrLfLines({
@@ -147,7 +147,6 @@ TEST_F(SIPMessageBuilderTest, OkToInviteCarriesTheAnswerAndOurContact) {
                          "Via: SIP/2.0/UDP 10.0.0.1:5060;branch=z9hG4bKproxy",
                          "Via: SIP/2.0/UDP 10.0.0.9:5070;branch=z9hG4bKcaller",
                          "Record-Route: <sip:10.0.0.1;lr>",
-                         "Record-Route: <sip:4930123456@10.0.0.9:5070>",
                          "From: \"Alice\" <sip:4930123456@10.0.0.9>;tag=a1",
                          "To: <sip:15551230000@10.0.0.1>",
                          "Call-ID: f00@10.0.0.9",
@@ -180,18 +179,20 @@ TEST_F(SIPMessageBuilderTest, OkToInviteWithoutBodyIsNotBuilt) {
               ComposeResult::kNoBody);
 }
 
-TEST_F(SIPMessageBuilderTest, ByeOfAnAnsweredCallSwapsFromAndToAndTakesTheNextCSeq) {
+TEST_F(SIPMessageBuilderTest,
+       ByeOfAnAnsweredCallSwapsFromAndToRoutesToTheCallerAndTakesTheNextCSeq) {
     std::string ok;
     ASSERT_EQ(builder_.ComposeInviteOk(kIncomingInvite, {1, 16000, "203.0.113.5", true}, &ok),
               ComposeResult::kOk);
-    ASSERT_EQ(builder_.ComposeBye(ok, "4930123456", true, &text_), ComposeResult::kOk);
+    ASSERT_EQ(builder_.ComposeBye(ok, "4930123456", true, &text_, kIncomingInvite),
+              ComposeResult::kOk);
+    // The callee's route: the INVITE's Record-Route in order, then the caller's Contact.
     EXPECT_EQ(text_, CrLfLines({
                          "BYE sip:4930123456@10.0.0.1:5060 SIP/2.0",
                          "Via: SIP/2.0/UDP 10.0.0.1:5060;branch=z9hG4bKproxy",
                          "Via: SIP/2.0/UDP 10.0.0.9:5070;branch=z9hG4bKcaller",
-                         "Route: <sip:4930123456@10.0.0.9:5070>",
                          "Route: <sip:10.0.0.1;lr>",
-                         "Route: <sip:4930123456@192.168.1.100:5062>",
+                         "Route: <sip:4930123456@10.0.0.9:5070>",
                          "From: <sip:15551230000@10.0.0.1>",
                          "To: \"Alice\" <sip:4930123456@10.0.0.9>;tag=a1",
                          "Call-ID: f00@10.0.0.9",
@@ -199,6 +200,25 @@ TEST_F(SIPMessageBuilderTest, ByeOfAnAnsweredCallSwapsFromAndToAndTakesTheNextCS
                          "Content-Length: 0",
                          "",
                      }));
+}
+
+TEST_F(SIPMessageBuilderTest, TwoProxiesRecordRoutesStayInOrderInTheOkAndTheCalleesBye) {
+    std::string invite = kIncomingInvite;
+    invite.replace(invite.find("Record-Route: <sip:10.0.0.1;lr>\r\n"), 0,
+                   "Record-Route: <sip:10.0.0.7;lr>\r\n");
+    std::string ok;
+    ASSERT_EQ(builder_.ComposeInviteOk(invite, {1, 16000, "203.0.113.5", true}, &ok),
+              ComposeResult::kOk);
+    EXPECT_NE(ok.find("\r\nRecord-Route: <sip:10.0.0.7;lr>\r\nRecord-Route: <sip:10.0.0.1;lr>\r\n"
+                      "From: "),
+              std::string::npos)
+        << ok;
+    ASSERT_EQ(builder_.ComposeBye(ok, "4930123456", true, &text_, invite), ComposeResult::kOk);
+    EXPECT_NE(text_.find("\r\nRoute: <sip:10.0.0.7;lr>\r\nRoute: <sip:10.0.0.1;lr>\r\n"
+                         "Route: <sip:4930123456@10.0.0.9:5070>\r\nFrom: "),
+              std::string::npos)
+        << text_;
+    EXPECT_TRUE(RoundTrips(text_));
 }
 
 TEST_F(SIPMessageBuilderTest, ByeOfAnOutgoingCallKeepsFromAndTo) {

@@ -57,7 +57,7 @@ TEST(TemplatesTest, KeepTheirExactSpacing) {
                   .find("DeviceID: 1\r\nProxy-Authorization: Digest "),
               std::string::npos);
     EXPECT_EQ(std::string(templates::kRegisterUnregister).find("Authorization"), std::string::npos);
-    EXPECT_NE(std::string(templates::kRegisterUnregister).find("\r\nContact: *\r\n"),
+    EXPECT_NE(std::string(templates::kRegisterUnregister).find("\r\nContact: *\r\nExpires: 0\r\n"),
               std::string::npos);
 }
 
