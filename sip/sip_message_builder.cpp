@@ -1,6 +1,7 @@
 #include "sip/sip_message_builder.h"
 
 #include "sip/local_host.h"
+#include "sip/md5.h"
 #include "sip/osip_message.h"
 
 namespace orvane::sip {
@@ -86,6 +87,23 @@ bool RouteTowardsCaller(const osip_message_t* invite, osip_message_t* target) {
     }
     const osip_contact_t* contact = FirstContact(invite);
     return contact == nullptr || AppendClone(contact, &target->routes);
+}
+
+// The answering side's tag on the To of a 2xx to an INVITE that has none. Proxies and peers
+// tell the requests inside a dialog by it: without it the caller's ACK and BYE were taken for
+// new requests and refused. Made from the Call-ID, so every 200 OK of a call carries the same.
+bool AddOwnToTag(osip_message_t* message) {
+    osip_generic_param_t* tag = nullptr;
+    if (osip_to_get_tag(message->to, &tag) == OSIP_SUCCESS && tag != nullptr) {
+        return true;
+    }
+    char* call_id = nullptr;
+    if (osip_call_id_to_str(message->call_id, &call_id) != OSIP_SUCCESS || call_id == nullptr) {
+        return false;
+    }
+    const std::string value = CMD5::Digest(call_id).substr(0, 16);
+    osip_free(call_id);
+    return osip_to_set_tag(message->to, osip_strdup(value.c_str())) == OSIP_SUCCESS;
 }
 
 ComposeResult Finish(osip_message_t* message, std::string* text) {
@@ -289,7 +307,8 @@ ComposeResult CSIPMessageBuilder::ComposeInviteOk(std::string_view invite, const
     osip_message_set_reason_phrase(ok.get(), osip_strdup("OK"));
     const osip_contact_t* contact = FirstContact(request.get());
     if (!CopyDialogHeaders(request.get(), ok.get()) ||
-        !CopyCSeq(request.get(), ok.get(), "INVITE") || contact == nullptr) {
+        !CopyCSeq(request.get(), ok.get(), "INVITE") || contact == nullptr ||
+        !AddOwnToTag(ok.get())) {
         return ComposeResult::kMissingHeader;
     }
     if (request->content_type != nullptr &&

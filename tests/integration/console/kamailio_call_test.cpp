@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -34,7 +35,11 @@ using orvane::test::WriteToneWav;
 
 constexpr char kModules[] = "/usr/lib/x86_64-linux-gnu/kamailio/modules/";
 
-std::string KamailioConfig(int port, const fs::path& control) {
+// A registrar and record-routing proxy written the way a provider writes one: requests inside a
+// dialog (they carry a To tag) follow their Route set by loose_route(); REGISTER goes to save(),
+// which handles "Contact: *" with "Expires: 0" and checks the CSeq of each refresh. Every request
+// Kamailio sends on is logged with its destination, so a test sees where ACK and BYE went.
+std::string KamailioConfig(int port, const fs::path& control, int maxExpires) {
     return std::string("#!KAMAILIO\n") +
            "debug=1\nlog_stderror=yes\nfork=yes\nchildren=2\nauto_aliases=no\n"
            "listen=udp:127.0.0.1:" +
@@ -50,7 +55,12 @@ std::string KamailioConfig(int port, const fs::path& control) {
            "loadmodule \"ctl.so\"\nloadmodule \"kex.so\"\nloadmodule \"xlog.so\"\n"
            "modparam(\"htable\", \"htable\", \"users=>size=4;\")\n"
            "modparam(\"usrloc\", \"db_mode\", 0)\n"
+           "modparam(\"usrloc\", \"timer_interval\", 1)\n"
            "modparam(\"registrar\", \"received_avp\", \"$avp(RECEIVED)\")\n"
+           "modparam(\"registrar\", \"min_expires\", 1)\n"
+           "modparam(\"registrar\", \"max_expires\", " +
+           std::to_string(maxExpires) +
+           ")\n"
            "modparam(\"nathelper\", \"received_avp\", \"$avp(RECEIVED)\")\n"
            "modparam(\"nathelper\", \"natping_interval\", 0)\n"
            "modparam(\"ctl\", \"binrpc\", \"unix:" +
@@ -63,35 +73,28 @@ std::string KamailioConfig(int port, const fs::path& control) {
            "request_route {\n"
            "    xlog(\"L_ERR\", \"REQUEST $rm $ru cseq $cs from $si:$sp\\n\");\n"
            "    force_rport();\n"
-           // The phones' ACK and BYE carry Route entries built for the provider's proxy (their own
-           // Contact among them); this proxy routes them by the request-URI user instead.
-           "    if (is_method(\"ACK\") && t_check_trans()) { t_relay(); exit; }\n"
-           "    if (is_method(\"ACK|BYE\")) {\n"
-           "        remove_hf(\"Route\");\n"
-           "        if (!lookup(\"location\")) { if (is_method(\"BYE\")) { sl_send_reply(\"404\", "
-           "\"Not Found\"); } exit; }\n"
-           "        if (is_method(\"ACK\")) { forward(); } else { t_relay(); }\n"
-           "        exit;\n"
+           "    if (has_totag()) {\n"
+           "        if (loose_route()) { t_relay(); exit; }\n"
+           "        if (is_method(\"ACK\")) { if (t_check_trans()) { t_relay(); } exit; }\n"
+           "        sl_send_reply(\"404\", \"Not here\"); exit;\n"
            "    }\n"
+           "    if (is_method(\"CANCEL\")) { if (t_check_trans()) { t_relay(); } exit; }\n"
+           "    if (is_method(\"ACK\")) { if (t_check_trans()) { t_relay(); } exit; }\n"
            "    if (is_method(\"REGISTER\")) {\n"
            "        if (!pv_www_authenticate(\"$td\", \"$sht(users=>$au)\", \"0\")) {\n"
            "            www_challenge(\"$td\", \"0\"); exit;\n"
            "        }\n"
-           // Unregistration is "Contact: *" without an Expires header: every binding goes.
-           "        if ($ct == \"*\") { unregister(\"location\", \"$tu\"); sl_send_reply(\"200\", "
-           "\"OK\"); exit; }\n"
            "        fix_nated_register();\n"
            "        if (!save(\"location\")) { sl_reply_error(); }\n"
            "        exit;\n"
            "    }\n"
-           "    if (is_method(\"CANCEL\")) { if (t_check_trans()) { t_relay(); } exit; }\n"
            "    if (is_method(\"INVITE\")) {\n"
            "        if (!pv_proxy_authenticate(\"orvane\", \"$sht(users=>$au)\", \"0\")) {\n"
            "            proxy_challenge(\"orvane\", \"0\"); exit;\n"
            "        }\n"
            "        consume_credentials();\n"
            "        fix_nated_contact(); fix_nated_sdp(\"2\");\n"
-
+           "        record_route();\n"
            "        if (!lookup(\"location\")) { sl_send_reply(\"404\", \"Not Found\"); exit; }\n"
            "        t_on_reply(\"NAT\");\n"
            "        t_relay(); exit;\n"
@@ -104,6 +107,10 @@ std::string KamailioConfig(int port, const fs::path& control) {
            "onreply_route[NAT] {\n"
            "    if (nat_uac_test(\"1\")) { fix_nated_contact(); }\n"
            "    if (has_body(\"application/sdp\")) { fix_nated_sdp(\"2\"); }\n"
+           "}\n"
+           "onsend_route {\n"
+           "    if (is_request()) { xlog(\"L_ERR\", \"SENT $rm to $sndto(ip):$sndto(port)\\n\"); "
+           "}\n"
            "}\n";
 }
 
@@ -121,7 +128,7 @@ class KamailioCallTest : public ::testing::Test {
         port_ = FreePort();
         control_ = dir_.path() / "ctl";
         const fs::path config = dir_.path() / "kamailio.cfg";
-        orvane::test::writeFile(config, KamailioConfig(port_, control_));
+        orvane::test::writeFile(config, KamailioConfig(port_, control_, maxExpires_));
         log_ = dir_.path() / "kamailio.log";
         pid_ = orvane::test::SpawnProcess({"kamailio", "-f", config.string(), "-DD", "-E", "-Y",
                                            dir_.path().string(), "-w", dir_.path().string()},
@@ -161,6 +168,31 @@ class KamailioCallTest : public ::testing::Test {
                 "--audio",      "file:" + in.string() + "," + out.string()};
     }
 
+    // Where Kamailio sent requests of a method: "127.0.0.1:port" per request, in order.
+    std::vector<std::string> SentTo(const std::string& method) {
+        std::vector<std::string> sent;
+        const std::string log = orvane::test::readFile(log_);
+        const std::string mark = "SENT " + method + " to ";
+        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+            const size_t from = at + mark.size();
+            sent.push_back(log.substr(from, log.find('\n', from) - from));
+        }
+        return sent;
+    }
+
+    // Kamailio sent requests of the method to the phone on port `to` and none to the phone on
+    // port `notTo`. (The request-URI names the proxy, so Kamailio may first pass a request to
+    // itself before it follows the route to the phone.)
+    bool ReachedOnly(const std::string& method, int to, int notTo) {
+        const auto sent = SentTo(method);
+        const auto has = [&](int port) {
+            return std::find(sent.begin(), sent.end(), "127.0.0.1:" + std::to_string(port)) !=
+                   sent.end();
+        };
+        return has(to) && !has(notTo);
+    }
+
+    int maxExpires_ = 3600;  // the longest registration Kamailio grants
     orvane::test::TempDir dir_;
     int port_ = 0;
     fs::path control_;
@@ -168,7 +200,7 @@ class KamailioCallTest : public ::testing::Test {
     pid_t pid_ = -1;
 };
 
-TEST_F(KamailioCallTest, TwoPhonesRegisterCallWithAudioBothWaysAndUnregister) {
+TEST_F(KamailioCallTest, TwoPhonesCallThroughARecordRoutingProxyWithAudioDtmfAndUnregister) {
     const fs::path toneA = dir_.path() / "a.wav";
     const fs::path toneB = dir_.path() / "b.wav";
     const fs::path heardA = dir_.path() / "heard_a.wav";
@@ -201,13 +233,23 @@ TEST_F(KamailioCallTest, TwoPhonesRegisterCallWithAudioBothWaysAndUnregister) {
     ASSERT_TRUE(a.WaitLine("WM_SIP_EVENT 200")) << a.Output() << orvane::test::readFile(log_);
     ASSERT_TRUE(b.WaitLine("WM_SIP_EVENT 200")) << b.Output();
     std::this_thread::sleep_for(2500ms);
+    // Keys pressed at one phone are reported by the other as they arrive.
     EXPECT_TRUE(a.Command("dtmf 5"));
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(b.WaitLine("DTMF 5", 3s)) << b.Output();
+    EXPECT_TRUE(b.Command("dtmf #"));
+    EXPECT_TRUE(a.WaitLine("DTMF #", 3s)) << a.Output();
     EXPECT_TRUE(a.Command("hangup"));
     EXPECT_TRUE(a.WaitLine("WM_SIP_EVENT 1000")) << a.Output();
     EXPECT_TRUE(b.WaitLine("WM_SIP_EVENT 2005"))
         << a.Output() << b.Output() << orvane::test::readFile(log_);
+    EXPECT_TRUE(a.WaitLine("WM_SIP_EVENT 2001")) << a.Output();  // the BYE was answered
 
+    // The caller's ACK and BYE followed the Record-Route set to the callee, never back to the
+    // caller.
+    EXPECT_TRUE(ReachedOnly("ACK", sipB, sipA)) << orvane::test::readFile(log_);
+    EXPECT_TRUE(ReachedOnly("BYE", sipB, sipA)) << orvane::test::readFile(log_);
+
+    // "Contact: *" with "Expires: 0" removes every binding.
     EXPECT_TRUE(a.Command("unregister"));
     EXPECT_TRUE(b.Command("unregister"));
     EXPECT_TRUE(WaitBindings([](const std::string& dump) {
@@ -227,6 +269,72 @@ TEST_F(KamailioCallTest, TwoPhonesRegisterCallWithAudioBothWaysAndUnregister) {
               5 * orvane::test::toneAmplitude(heardByA, 440, 8000));
     EXPECT_GT(orvane::test::toneAmplitude(heardByB, 440, 8000),
               5 * orvane::test::toneAmplitude(heardByB, 1000, 8000));
+}
+
+// The callee's BYE takes the INVITE's Record-Route set and ends at the caller.
+TEST_F(KamailioCallTest, CalleeHangsUpThroughTheProxyAndTheCallerSeesTheCallEnd) {
+    const fs::path tone = dir_.path() / "tone.wav";
+    WriteToneWav(tone, 700);
+    fs::create_directories(dir_.path() / "homeA");
+    fs::create_directories(dir_.path() / "homeB");
+    const int sipA = FreePort();
+    ConsoleProcess a(PhoneArgs(sipA, orvane::test::freeRtpPort(), tone, dir_.path() / "ha.wav"),
+                     dir_.path() / "homeA");
+    const int sipB = FreePort();
+    auto argsB = PhoneArgs(sipB, orvane::test::freeRtpPort(), tone, dir_.path() / "hb.wav");
+    argsB.push_back("--auto-answer");
+    ConsoleProcess b(argsB, dir_.path() / "homeB");
+    ASSERT_TRUE(a.Command("start 1001 secret")) << a.Output();
+    ASSERT_TRUE(b.Command("start 1002 hidden")) << b.Output();
+    ASSERT_TRUE(a.Command("register 4990001"));
+    ASSERT_TRUE(b.Command("register 4990002"));
+    ASSERT_TRUE(WaitBindings([](const std::string& dump) {
+        return dump.find("4990001") != std::string::npos &&
+               dump.find("4990002") != std::string::npos;
+    })) << Bindings();
+    ASSERT_TRUE(a.Command("call 4990002"));
+    ASSERT_TRUE(a.WaitLine("WM_SIP_EVENT 200")) << a.Output() << orvane::test::readFile(log_);
+    ASSERT_TRUE(b.WaitLine("WM_SIP_EVENT 200")) << b.Output();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(b.Command("hangup"));
+    EXPECT_TRUE(b.WaitLine("WM_SIP_EVENT 1000")) << b.Output();
+    EXPECT_TRUE(a.WaitLine("WM_SIP_EVENT 2005"))
+        << a.Output() << b.Output() << orvane::test::readFile(log_);
+    EXPECT_TRUE(b.WaitLine("WM_SIP_EVENT 2001")) << b.Output();  // the BYE was answered
+    EXPECT_TRUE(ReachedOnly("BYE", sipA, sipB)) << orvane::test::readFile(log_);
+    EXPECT_EQ(a.Finish(), 0);
+    EXPECT_EQ(b.Finish(), 0);
+}
+
+// A registrar that grants 10 s: the phone refreshes at 9 s with a higher CSeq on its Call-ID each
+// time, and the binding never lapses.
+class KamailioShortExpiryTest : public KamailioCallTest {
+  protected:
+    KamailioShortExpiryTest() { maxExpires_ = 10; }
+};
+
+TEST_F(KamailioShortExpiryTest, RefreshesKeepTheBindingOverSeveralExpiryPeriods) {
+    const fs::path tone = dir_.path() / "tone.wav";
+    WriteToneWav(tone, 700);
+    fs::create_directories(dir_.path() / "home");
+    ConsoleProcess phone(
+        PhoneArgs(FreePort(), orvane::test::freeRtpPort(), tone, dir_.path() / "heard.wav"),
+        dir_.path() / "home");
+    ASSERT_TRUE(phone.Command("start 1001 secret")) << phone.Output();
+    ASSERT_TRUE(phone.Command("register 4990001"));
+    const auto bound = [](const std::string& dump) {
+        return dump.find("4990001") != std::string::npos;
+    };
+    ASSERT_TRUE(WaitBindings(bound)) << Bindings() << orvane::test::readFile(log_);
+    // Three and a half granted periods; Kamailio drops an expired binding within a second.
+    for (int second = 0; second < 35; ++second) {
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(bound(Bindings())) << "lapsed after " << second << " s\n"
+                                       << orvane::test::readFile(log_);
+    }
+    const std::string log = orvane::test::readFile(log_);
+    EXPECT_NE(log.find("REQUEST REGISTER sip:127.0.0.1 cseq 8 "), std::string::npos) << log;
+    EXPECT_EQ(phone.Finish(), 0);
 }
 
 // The console's echo line (--echo) answers and says back what it hears: the caller hears its

@@ -53,6 +53,23 @@ TEST_F(SippCallTest, AnsweredCallCarriesMediaAndEndsWithBye) {
     EXPECT_TRUE(phone.WaitIdle());
 }
 
+// A far end that answers at once, with no 100 Trying before its 200 OK, has a call: the phone
+// connects it, runs media and ends it with a BYE the far end answers.
+TEST_F(SippCallTest, OkWithoutTryingConnectsTheCall) {
+    SippPeer sipp;
+    ASSERT_TRUE(sipp.Start("uas_answers_at_once.xml", Keys()));
+    Phone phone(sipp.port());
+    ASSERT_EQ(phone.client().Call(kNumber, 2, false), 0);
+    ASSERT_TRUE(phone.WaitEvent(kEventConnected)) << sipp.output();
+    EXPECT_TRUE(RtpArrives());
+    phone.client().HangUp();
+    EXPECT_EQ(sipp.Wait(), 0) << sipp.output();
+    ASSERT_TRUE(phone.WaitEvent(kEventCallOver));
+    EXPECT_EQ(phone.Events(), (std::vector<long>{2, 2, 200, 1000, 2001}));
+    EXPECT_FALSE(phone.Posted(WM_SIP_CALL_TIMEOUT, 0));
+    EXPECT_TRUE(phone.WaitIdle());
+}
+
 TEST_F(SippCallTest, EarlyMediaStartsOnSessionProgress) {
     SippPeer sipp;
     ASSERT_TRUE(sipp.Start("uas_early_media.xml", Keys()));
