@@ -20,6 +20,9 @@ constexpr auto kKeepAliveInterval = std::chrono::seconds(35);
 
 CSIPEngine::CSIPEngine(EngineServices services, std::string localHost)
     : services_(std::move(services)), localHost_(std::move(localHost)) {
+    if (services_.registrationCounterStart != 0) {
+        registrationCounter_ = CRegistrationCounter(services_.registrationCounterStart);
+    }
     {
         std::lock_guard guard(mutex_);
         RecreateVoiceLocked({}, false);

@@ -74,6 +74,9 @@ struct EngineServices {
     MillisecondClock clock = SteadyMilliseconds();
     // NAT discovery; replaced by tests that have no STUN server.
     std::function<NatFinding(const StunSettings&, int rtpPort)> findNat = FindNat;
+    // Where the registration counter starts; 0 picks a random point of its range (fuzzing fixes
+    // it so that stored inputs keep meeting the same registrations).
+    int registrationCounterStart = 0;
 };
 
 class CSIPEngine final {

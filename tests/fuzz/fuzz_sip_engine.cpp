@@ -25,6 +25,7 @@ CSIPEngine& Engine() {
             *sound = true;
             return std::unique_ptr<CallMedia>(std::make_unique<SilentMedia>());
         };
+        services.registrationCounterStart = CRegistrationCounter::kFirst;  // the seeds' Call-IDs
         static CSIPEngine instance(std::move(services), "192.168.1.100");
         EngineConfig config;
         config.proxyHost = "127.0.0.1";

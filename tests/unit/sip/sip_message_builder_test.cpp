@@ -139,7 +139,8 @@ TEST_F(SIPMessageBuilderTest, CancelKeepsTheInvitesCSeqNumberAndHasNoBody) {
                      }));
 }
 
-TEST_F(SIPMessageBuilderTest, OkToInviteCarriesTheAnswerOurContactAndTheRecordRoutesUnchanged) {
+TEST_F(SIPMessageBuilderTest,
+       OkToInviteCarriesTheAnswerOurContactOurToTagAndTheRecordRoutesUnchanged) {
     ASSERT_EQ(builder_.ComposeInviteOk(kIncomingInvite, {0, 16000, "203.0.113.5", false}, &text_),
               ComposeResult::kOk);
     EXPECT_EQ(text_, CrLfLines({
@@ -148,7 +149,8 @@ TEST_F(SIPMessageBuilderTest, OkToInviteCarriesTheAnswerOurContactAndTheRecordRo
                          "Via: SIP/2.0/UDP 10.0.0.9:5070;branch=z9hG4bKcaller",
                          "Record-Route: <sip:10.0.0.1;lr>",
                          "From: \"Alice\" <sip:4930123456@10.0.0.9>;tag=a1",
-                         "To: <sip:15551230000@10.0.0.1>",
+                         // Our tag, the start of the MD5 of the Call-ID.
+                         "To: <sip:15551230000@10.0.0.1>;tag=a2b0537fd88813a6",
                          "Call-ID: f00@10.0.0.9",
                          "CSeq: 7 INVITE",
                          "Contact: <sip:4930123456@192.168.1.100:5062>",
@@ -172,6 +174,16 @@ TEST_F(SIPMessageBuilderTest, OkToInviteCarriesTheAnswerOurContactAndTheRecordRo
     EXPECT_TRUE(RoundTrips(text_));
 }
 
+TEST_F(SIPMessageBuilderTest, OkToAReInviteKeepsTheToTagTheDialogHas) {
+    std::string reinvite = kIncomingInvite;
+    reinvite.replace(reinvite.find("To: <sip:15551230000@10.0.0.1>"), 30,
+                     "To: <sip:15551230000@10.0.0.1>;tag=ours");
+    ASSERT_EQ(builder_.ComposeInviteOk(reinvite, {1, 16000, "203.0.113.5", true}, &text_),
+              ComposeResult::kOk);
+    EXPECT_NE(text_.find("\r\nTo: <sip:15551230000@10.0.0.1>;tag=ours\r\n"), std::string::npos)
+        << text_;
+}
+
 TEST_F(SIPMessageBuilderTest, OkToInviteWithoutBodyIsNotBuilt) {
     std::string without_body = kIncomingInvite.substr(0, kIncomingInvite.find("Content-Type"));
     without_body += "Content-Length: 0\r\n\r\n";
@@ -193,7 +205,7 @@ TEST_F(SIPMessageBuilderTest,
                          "Via: SIP/2.0/UDP 10.0.0.9:5070;branch=z9hG4bKcaller",
                          "Route: <sip:10.0.0.1;lr>",
                          "Route: <sip:4930123456@10.0.0.9:5070>",
-                         "From: <sip:15551230000@10.0.0.1>",
+                         "From: <sip:15551230000@10.0.0.1>;tag=a2b0537fd88813a6",
                          "To: \"Alice\" <sip:4930123456@10.0.0.9>;tag=a1",
                          "Call-ID: f00@10.0.0.9",
                          "CSeq: 8 BYE",
