@@ -1,11 +1,14 @@
 // The engine's timer-driven rules on a test clock: refresh at 0.9 of the granted expiry, removal
-// of old registration legs, unregistration without refresh, and a 2xx that arrives before any
-// provisional answer. The worker is not started; the test runs the engine's cycles itself.
+// of old registration legs, unregistration without refresh, the CSeq of each REGISTER, received
+// telephone events, and a 2xx that arrives before any provisional answer. The worker is not
+// started; the test runs the engine's cycles itself.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <memory>
 #include <thread>
 
 #include "platform/message_box.h"
@@ -30,9 +33,9 @@ class EngineTimersTest : public ::testing::Test {
         EngineServices services;
         services.window = &window_;
         services.clock = [this] { return now_.load(); };
-        services.mediaFactory = [](const VoiceSetup&, bool* sound) {
+        services.mediaFactory = [this](const VoiceSetup&, bool* sound) {
             *sound = true;
-            return std::unique_ptr<CallMedia>(std::make_unique<SilentMedia>());
+            return std::unique_ptr<CallMedia>(std::make_unique<SilentMedia>(heard_));
         };
         engine_ = std::make_unique<CSIPEngine>(std::move(services), "192.168.1.100");
         engine_->SetSipSocket(socket_.get());
@@ -114,6 +117,35 @@ class EngineTimersTest : public ::testing::Test {
                         "WWW-Authenticate: Digest realm=\"orvane\", nonce=\"n1\"\r\n");
     }
 
+    // Dials; the far end answers the INVITE at once with a 200 OK and SDP. Returns what the
+    // engine sent in reply.
+    std::vector<std::string> AnswerCall() {
+        Command(kCommandCall, "4990002");
+        const auto invites = Sent();
+        if (invites.size() != 1u) {
+            ADD_FAILURE() << "INVITEs sent: " << invites.size();
+            return {};
+        }
+        std::string ok = RegisterOk(invites[0], "Content-Type: application/sdp\r\n");
+        const std::string sdp =
+            "v=0\r\no=f 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+            "m=audio 40000 RTP/AVP 0\r\n";
+        ok.replace(ok.find("Content-Length: 0\r\n\r\n"), 21,
+                   "Content-Length: " + std::to_string(sdp.size()) + "\r\n\r\n" + sdp);
+        Receive(ok);
+        return Sent();
+    }
+    std::vector<long> ReceivedKeys() const {
+        std::vector<long> keys;
+        for (const auto& message : window_.messages()) {
+            if (message.msg == WM_SIP_DTMF_RECEIVED) {
+                keys.push_back(static_cast<long>(message.wParam));
+            }
+        }
+        return keys;
+    }
+
+    std::shared_ptr<std::deque<char>> heard_ = std::make_shared<std::deque<char>>();
     std::atomic<int64_t> now_{1'000'000};
     platform::RecordingTarget window_;
     platform::RecordingMessageBox boxes_;
@@ -246,18 +278,24 @@ TEST_F(EngineTimersTest, NewRegisterRemovesTheOldLegsFifteenSecondsLater) {
     EXPECT_EQ(engine_->RegistrationLegCount(), 1u);
 }
 
+TEST_F(EngineTimersTest, ReceivedTelephoneEventsArePostedOnlyWhileMediaRuns) {
+    heard_->push_back('5');
+    engine_->RunPendingWorkNow();
+    EXPECT_TRUE(ReceivedKeys().empty());  // no call: nothing is asked of the media
+    AnswerCall();
+    engine_->RunPendingWorkNow();
+    EXPECT_EQ(ReceivedKeys(), (std::vector<long>{'5'}));
+    heard_->push_back('#');
+    engine_->RunPendingWorkNow();
+    EXPECT_EQ(ReceivedKeys(), (std::vector<long>{'5', '#'}));
+    Command(kCommandHangUp);
+    heard_->push_back('1');
+    engine_->RunPendingWorkNow();
+    EXPECT_EQ(ReceivedKeys(), (std::vector<long>{'5', '#'}));
+}
+
 TEST_F(EngineTimersTest, OkBeforeAnyProvisionalAnswerIsAcknowledgedAndConnects) {
-    Command(kCommandCall, "4990002");
-    const auto invites = Sent();
-    ASSERT_EQ(invites.size(), 1u);
-    std::string ok = RegisterOk(invites[0], "Content-Type: application/sdp\r\n");
-    const std::string sdp =
-        "v=0\r\no=f 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
-        "m=audio 40000 RTP/AVP 0\r\n";
-    ok.replace(ok.find("Content-Length: 0\r\n\r\n"), 21,
-               "Content-Length: " + std::to_string(sdp.size()) + "\r\n\r\n" + sdp);
-    Receive(ok);
-    const auto answers = Sent();
+    const auto answers = AnswerCall();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0].starts_with("ACK ")) << answers[0];
     // A far end that answers at once (or whose 100 was lost) has a call: so do we.
