@@ -94,7 +94,9 @@ bool RouteTowardsCaller(const osip_message_t* invite, osip_message_t* target) {
 // new requests and refused. Made from the Call-ID, so every 200 OK of a call carries the same.
 bool AddOwnToTag(osip_message_t* message) {
     osip_generic_param_t* tag = nullptr;
-    if (osip_to_get_tag(message->to, &tag) == OSIP_SUCCESS && tag != nullptr) {
+    if (osip_generic_param_get_byname(&message->to->gen_params, const_cast<char*>("tag"), &tag) ==
+            OSIP_SUCCESS &&
+        tag != nullptr) {
         return true;
     }
     char* call_id = nullptr;
