@@ -180,6 +180,19 @@ class KamailioCallTest : public ::testing::Test {
         return sent;
     }
 
+    // Phone a (user 1001) registers 4990001 and phone b (user 1002) 4990002.
+    void StartAndRegister(ConsoleProcess& a, ConsoleProcess& b) {
+        ASSERT_TRUE(a.Command("start 1001 secret")) << a.Output();
+        ASSERT_TRUE(b.Command("start 1002 hidden")) << b.Output();
+        ASSERT_TRUE(a.Command("register 4990001"));
+        ASSERT_TRUE(b.Command("register 4990002"));
+        ASSERT_TRUE(WaitBindings([](const std::string& dump) {
+            return dump.find("4990001") != std::string::npos &&
+                   dump.find("4990002") != std::string::npos;
+        })) << Bindings()
+            << orvane::test::readFile(log_);
+    }
+
     // Kamailio sent requests of the method to the phone on port `to` and none to the phone on
     // port `notTo`. (The request-URI names the proxy, so Kamailio may first pass a request to
     // itself before it follows the route to the phone.)
@@ -218,15 +231,7 @@ TEST_F(KamailioCallTest, TwoPhonesCallThroughARecordRoutingProxyWithAudioDtmfAnd
     argsB.push_back("--auto-answer");
     ConsoleProcess b(argsB, dir_.path() / "homeB");
 
-    ASSERT_TRUE(a.Command("start 1001 secret")) << a.Output();
-    ASSERT_TRUE(b.Command("start 1002 hidden")) << b.Output();
-    ASSERT_TRUE(a.Command("register 4990001"));
-    ASSERT_TRUE(b.Command("register 4990002"));
-    ASSERT_TRUE(WaitBindings([](const std::string& dump) {
-        return dump.find("4990001") != std::string::npos &&
-               dump.find("4990002") != std::string::npos;
-    })) << Bindings()
-        << orvane::test::readFile(log_);
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister(a, b));
 
     ASSERT_TRUE(a.Command("call 4990002"));
     ASSERT_TRUE(b.WaitLine("CALLER")) << b.Output() << orvane::test::readFile(log_);
@@ -284,14 +289,7 @@ TEST_F(KamailioCallTest, CalleeHangsUpThroughTheProxyAndTheCallerSeesTheCallEnd)
     auto argsB = PhoneArgs(sipB, orvane::test::freeRtpPort(), tone, dir_.path() / "hb.wav");
     argsB.push_back("--auto-answer");
     ConsoleProcess b(argsB, dir_.path() / "homeB");
-    ASSERT_TRUE(a.Command("start 1001 secret")) << a.Output();
-    ASSERT_TRUE(b.Command("start 1002 hidden")) << b.Output();
-    ASSERT_TRUE(a.Command("register 4990001"));
-    ASSERT_TRUE(b.Command("register 4990002"));
-    ASSERT_TRUE(WaitBindings([](const std::string& dump) {
-        return dump.find("4990001") != std::string::npos &&
-               dump.find("4990002") != std::string::npos;
-    })) << Bindings();
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister(a, b));
     ASSERT_TRUE(a.Command("call 4990002"));
     ASSERT_TRUE(a.WaitLine("WM_SIP_EVENT 200")) << a.Output() << orvane::test::readFile(log_);
     ASSERT_TRUE(b.WaitLine("WM_SIP_EVENT 200")) << b.Output();
