@@ -50,10 +50,11 @@ class EngineTimersTest : public ::testing::Test {
         socket_->Destroy();
     }
 
-    void Command(int type, const std::string& text = {}) {
+    void Command(int type, const std::string& text = {}, bool testCall = false) {
         auto item = std::make_unique<ActionItem>();
         item->type = type;
         item->textA = text;
+        item->testCall = testCall;
         item->textB = "0123456789abcdef0123456789abcdef";  // a call's Call-ID
         item->textC = "1001";
         item->textD = "secret";
@@ -119,8 +120,8 @@ class EngineTimersTest : public ::testing::Test {
 
     // Dials; the far end answers the INVITE at once with a 200 OK and SDP. Returns what the
     // engine sent in reply.
-    std::vector<std::string> AnswerCall() {
-        Command(kCommandCall, "4990002");
+    std::vector<std::string> AnswerCall(bool testCall = false) {
+        Command(kCommandCall, testCall ? kTestCallNumber : "4990002", testCall);
         const auto invites = Sent();
         if (invites.size() != 1u) {
             ADD_FAILURE() << "INVITEs sent: " << invites.size();
@@ -309,6 +310,24 @@ TEST_F(EngineTimersTest, OkBeforeAnyProvisionalAnswerIsAcknowledgedAndConnects) 
     Advance(13s);
     EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(engine_->CallInProgress());
+}
+
+TEST_F(EngineTimersTest, TestCallAnsweredAtOnceReportsTheServerAndEnds) {
+    AnswerCall(true);
+    int results = 0;
+    for (const auto& message : window_.messages()) {
+        EXPECT_FALSE(message.msg == WM_SIP_EVENT && message.wParam == kEventConnected);
+        if (message.msg == WM_SIP_TEST_RESULT) {
+            EXPECT_EQ(message.wParam, 1u);
+            ++results;
+        }
+    }
+    EXPECT_EQ(results, 1);
+    EXPECT_FALSE(engine_->CallInProgress());
+    EXPECT_EQ(engine_->CallLegCount(), 0u);
+    Advance(13s);  // no INVITE repeated, no second result
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(window_.messages().size(), 1u);
 }
 
 TEST_F(EngineTimersTest, ControlDatagramIsKeptForTheWindowAndFetchedOnce) {
