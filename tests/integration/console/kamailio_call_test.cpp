@@ -1,6 +1,7 @@
-// Two phones (two orvane-console processes) register with Kamailio as registrar and proxy with
-// digest authentication, one calls the other through it, audio flows both ways, DTMF is sent,
-// the caller hangs up, and unregister-all leaves no binding.
+// Two phones (two orvane-console processes) register with Kamailio as registrar and
+// record-routing proxy with digest authentication, one calls the other through it, audio and
+// DTMF flow both ways, either side hangs up, and unregister-all leaves no binding; a registrar
+// granting 10 s sees the binding refreshed in time.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
