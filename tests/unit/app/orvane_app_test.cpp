@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/app_registration.h"
 #include "settings_fixture.h"
@@ -36,12 +41,28 @@ class OrvaneAppTest : public ::testing::Test {
                 .lockFolder = settings_.dir(),
                 .messageBoxes = boxes_,
                 .socketsUsable = [sockets] { return sockets; },
-                .runMainWindow = [this](ClientSettings&) { ++windowsRun_; }};
+                .runMainWindow = [this](ClientSettings&) { ++windowsRun_; },
+                .dialLink =
+                    [this](const std::string& number) {
+                        std::lock_guard lock(dialledMutex_);
+                        dialled_.push_back(number);
+                        dialledChanged_.notify_all();
+                        return std::string();
+                    },
+                .controlPortBound = [] { return true; },
+                .prepareComponent = [] {}};
+    }
+    std::vector<std::string> Dialled() {
+        std::lock_guard lock(dialledMutex_);
+        return dialled_;
     }
 
     test::SettingsKeyFixture settings_;
     platform::RecordingMessageBox boxes_;
     int windowsRun_ = 0;
+    std::mutex dialledMutex_;
+    std::condition_variable dialledChanged_;
+    std::vector<std::string> dialled_;
 };
 
 TEST_F(OrvaneAppTest, FirstCopyRunsTheMainWindowAndEnds) {
@@ -118,6 +139,49 @@ TEST_F(OrvaneAppTest, RegServerWritesTheAppIdEntriesAndUnregServerRemovesOnlyThe
     EXPECT_FALSE(root.keyExists(guid_key));
     EXPECT_FALSE(root.keyExists("AppID\\Orvane.EXE"));
     EXPECT_TRUE(root.keyExists("AppID\\{OTHER}"));
+}
+
+TEST_F(OrvaneAppTest, LinkForARunningCopyIsHandedOverWithoutWindowOrMessage) {
+    COrvaneApp first(Env());
+    first.InitInstance("");
+    COrvaneApp second(Env());
+    EXPECT_FALSE(second.InitInstance("tel:+1-800-555-0100"));
+    EXPECT_EQ(windowsRun_, 1);
+    EXPECT_TRUE(boxes_.shown().empty());
+    EXPECT_EQ(Dialled(), std::vector<std::string>{"+18005550100"});
+}
+
+TEST_F(OrvaneAppTest, LinkGoesToTheRunningCopyEvenWhenSeveralMayRun) {
+    SetMultiple(1);
+    COrvaneApp first(Env());
+    first.InitInstance("");
+    EXPECT_FALSE(COrvaneApp(Env()).InitInstance("callto://4990099"));
+    EXPECT_EQ(windowsRun_, 1);
+    EXPECT_EQ(Dialled(), std::vector<std::string>{"4990099"});
+}
+
+TEST_F(OrvaneAppTest, LinkStartsTheSoftphoneWhichDialsItOnceItListens) {
+    auto env = Env();
+    // The window stays open until the number has been dialled (bounded).
+    env.runMainWindow = [this](ClientSettings&) {
+        ++windowsRun_;
+        std::unique_lock lock(dialledMutex_);
+        dialledChanged_.wait_for(lock, std::chrono::seconds(10),
+                                 [this] { return !dialled_.empty(); });
+    };
+    COrvaneApp app(std::move(env));
+    EXPECT_FALSE(app.InitInstance("tel:4990099"));
+    EXPECT_EQ(windowsRun_, 1);
+    EXPECT_EQ(Dialled(), std::vector<std::string>{"4990099"});
+}
+
+TEST_F(OrvaneAppTest, LinkIsDroppedWhenTheWindowClosesBeforeTheServiceListens) {
+    auto env = Env();
+    env.controlPortBound = [] { return false; };
+    COrvaneApp app(std::move(env));
+    EXPECT_FALSE(app.InitInstance("tel:4990099"));
+    EXPECT_EQ(windowsRun_, 1);
+    EXPECT_TRUE(Dialled().empty());
 }
 
 TEST(ServerSwitchTest, SwitchMustTakeTheRestOfTheCommandLine) {
