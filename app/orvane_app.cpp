@@ -63,11 +63,20 @@ void COrvaneApp::PrepareComponent() {
         env_.prepareComponent();
         return;
     }
-    // The registration lives in each user's own HKEY_CLASSES_ROOT, so an installed copy makes
-    // it on the user's first run (and again when it names a library that is gone).
+    // An installed copy sets up what a new user lacks. The click-to-call registration lives in
+    // each user's own HKEY_CLASSES_ROOT, so it is made on the user's first run (and again when
+    // it names a library that is gone).
     const platform::Folders folders = platform::Folders::forThisProcess();
     if (folders.portable()) {
         return;
+    }
+    // The windows unpack the skin and keep their files in the user's folders, which a new user
+    // does not have yet.
+    for (const auto& folder :
+         {folders.userSkinDir(), folders.dataDir(), folders.appDataDir(), folders.tempDir()}) {
+        if (!platform::ensurePrivateDirectory(folder)) {
+            std::fprintf(stderr, "orvane: cannot create %s\n", folder.c_str());
+        }
     }
     const std::string error = pemba::EnsureComponentRegistered(
         env_.classesRoot, pemba::DefaultComponentLibrary(folders.programDir()));

@@ -33,8 +33,8 @@ class COrvaneApp final {
         std::function<std::string(const std::string& number)> dialLink = {};
         // Whether the phone service listens on the control port. Empty: ControlPortBound.
         std::function<bool()> controlPortBound = {};
-        // Runs before the main window. Empty: an installed copy registers its click-to-call
-        // component for this user when no usable registration exists.
+        // Runs before the main window. Empty: an installed copy creates the user's folders and
+        // registers its click-to-call component when no usable registration exists.
         std::function<void()> prepareComponent = {};
     };
 

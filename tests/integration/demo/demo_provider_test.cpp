@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <thread>
 
@@ -178,9 +179,14 @@ TEST_F(DemoProviderTest, OfferedRingToneIsDownloadedAndStoredAndATextMessageAckn
     const fs::path tone = match[1].str();
     EXPECT_EQ(tone.filename(), "demo-ring.wav");
     EXPECT_TRUE(tone.string().starts_with((dir_.path() / "home").string())) << tone;
+    const std::string bytes = orvane::test::readFile(tone);
+    ASSERT_GT(bytes.size(), 44u) << tone;
+    ASSERT_EQ(bytes.substr(0, 4), "RIFF");
+    uint32_t rate = 0;  // the converter picks the rate of the program's sounds
+    std::memcpy(&rate, bytes.data() + 24, 4);
     const auto samples = orvane::test::ReadWavSamples(tone);
-    ASSERT_GT(samples.size(), 8000u) << tone;
-    EXPECT_GT(orvane::test::toneAmplitude(samples, 660, 8000), 500);
+    ASSERT_GT(samples.size(), rate) << tone;
+    EXPECT_GT(orvane::test::toneAmplitude(samples, 660, static_cast<int>(rate)), 500) << rate;
     // The download itself is kept beside the tone under its ".dat" name.
     EXPECT_TRUE(fs::exists(fs::path(tone).replace_extension("dat")));
 

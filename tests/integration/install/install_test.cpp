@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -34,6 +35,25 @@ std::set<std::string> FilesBelow(const fs::path& folder) {
         files.insert(fs::relative(entry.path(), folder).string());
     }
     return files;
+}
+
+// True when a window of the program (class "orvane") of at least 150 x 150 pixels is viewable.
+bool ProgramWindowShown(const std::string& display) {
+    const auto tree =
+        orvane::test::runProcess({"xwininfo", "-root", "-tree"}, {{"DISPLAY", display}});
+    static const std::regex window(R"re((0x[0-9a-f]+) .*\("orvane" "orvane"\)\s+(\d+)x(\d+))re");
+    for (auto it = std::sregex_iterator(tree.out.begin(), tree.out.end(), window);
+         it != std::sregex_iterator(); ++it) {
+        if (std::stoi((*it)[2]) < 150 || std::stoi((*it)[3]) < 150) {
+            continue;
+        }
+        const auto info =
+            orvane::test::runProcess({"xwininfo", "-id", (*it)[1]}, {{"DISPLAY", display}});
+        if (info.out.find("Map State: IsViewable") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class InstallTest : public ::testing::Test {
@@ -63,6 +83,10 @@ class InstallTest : public ::testing::Test {
 
     static fs::path Prefix() { return dir_->path() / "prefix"; }
     static fs::path Home() { return dir_->path() / "home"; }
+    static void MakeRuntimeDir() {
+        fs::create_directories(Home() / "run");
+        fs::permissions(Home() / "run", fs::perms::owner_all);
+    }
 
     // The command line that runs argv in a mount namespace hiding the source and build trees,
     // with only the user's own environment (and the display, when given).
@@ -87,7 +111,7 @@ class InstallTest : public ::testing::Test {
 
     // Runs an installed program to its end; its exit code, output in `output`.
     static int Run(const std::vector<std::string>& argv, std::string* output) {
-        fs::create_directories(Home() / "run");
+        MakeRuntimeDir();
         const fs::path log = dir_->path() / "run.log";
         fs::remove(log);
         const int code = orvane::test::RunCommand(Isolated(argv), log.string());
@@ -128,8 +152,9 @@ TEST_F(InstallTest, ConsoleRunsFromThePrefixAndReadsTheShippedProfile) {
         << output;
     // The profile comes out of the installed skin container, the proxy port from the
     // installed defaults.
-    EXPECT_NE(output.find("xml_url=http://127.0.0.1:18080/xml"), std::string::npos) << output;
-    EXPECT_NE(output.find("SIPProxyPort=5070"), std::string::npos) << output;
+    EXPECT_NE(output.find("\nBROWSEINFO.xml_url=http://127.0.0.1:18080/xml\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("\nsipProxyPort=5070\n"), std::string::npos) << output;
     EXPECT_EQ(FilesBelow(Prefix()), before) << "the console wrote below the prefix";
     EXPECT_TRUE(fs::exists(Home() / "config/orvane/registry/HKEY_CURRENT_USER.reg"));
 }
@@ -140,7 +165,7 @@ TEST_F(InstallTest, SoftphoneShowsItsWindowAndRegistersClickToCallOnFirstRun) {
     }
     orvane::test::XvfbServer x;
     ASSERT_TRUE(x.running());
-    fs::create_directories(Home() / "run");
+    MakeRuntimeDir();
     const auto before = FilesBelow(Prefix());
     const pid_t phone =
         orvane::test::SpawnProcess(Isolated({(Prefix() / "bin/orvane").string()}, x.display()),
@@ -149,9 +174,7 @@ TEST_F(InstallTest, SoftphoneShowsItsWindowAndRegistersClickToCallOnFirstRun) {
     bool shown = false;
     for (int i = 0; i < 150 && !shown; ++i) {
         std::this_thread::sleep_for(100ms);
-        const auto tree =
-            orvane::test::runProcess({"xwininfo", "-root", "-tree"}, {{"DISPLAY", x.display()}});
-        shown = tree.out.find("\"Orvane\"") != std::string::npos;
+        shown = ProgramWindowShown(x.display());
     }
     EXPECT_TRUE(shown) << orvane::test::readFile(dir_->path() / "orvane.log");
 
