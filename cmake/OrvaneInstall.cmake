@@ -42,10 +42,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://localhost/orvane")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
     ${CMAKE_BINARY_DIR}/bin ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
-# Opened with dlopen, so dpkg-shlibdeps cannot see them: the PulseAudio client and, for
-# G.723.1, libavcodec; Qt's display plugins (xcb) live in their own package.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpulse0, qt6-qpa-plugins")
-if(ORVANE_WITH_G723)
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavcodec59")
-endif()
+# Opened with dlopen, so dpkg-shlibdeps cannot see them: libcurl and the PulseAudio client
+# (libavcodec, which G.723.1 opens, is linked by the ring-tone converter anyway); Qt's display
+# plugins (xcb) live in their own package.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libpulse0, qt6-qpa-plugins")
 include(CPack)

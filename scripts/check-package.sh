@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package (cpack) and installs it into a clean Debian 12 root made with
 # debootstrap, then runs the installed programs there through chroot: orvane-console --version
-# and --show-settings, and the click-to-call registration (pemba-call --register).
+# and --show-settings, the click-to-call registration (pemba-call --register), and checks that
+# every library the programs link or open at run time is there.
 #
 #   scripts/check-package.sh [BUILD_DIR]      (default build; needs root and deb.debian.org)
 #
@@ -72,11 +73,18 @@ unshare --mount --propagation private bash -euo pipefail -c '
     in_root env DEBIAN_FRONTEND=noninteractive apt-get -q install -y /tmp/orvane.deb \
         >/tmp/check-package-apt.log 2>&1 || { tail -30 /tmp/check-package-apt.log; exit 1; }
     echo "check-package: orvane-console --version: $(in_root orvane-console --version)"
-    in_root orvane-console --show-settings | grep -x "xml_url=http://127.0.0.1:18080/xml"
+    settings=$(in_root orvane-console --show-settings)
+    grep -qx "BROWSEINFO.xml_url=http://127.0.0.1:18080/xml" <<<"$settings"
+    echo "check-package: orvane-console --show-settings reads the installed profile"
     in_root pemba-call --register
-    grep -q "/usr/lib/orvane/libpemba.so" "$root/root/.config/orvane/registry/HKEY_CLASSES_ROOT.reg"
-    echo "check-package: pemba registered: $(grep -m1 -A0 InprocServer32 \
-        "$root/root/.config/orvane/registry/HKEY_CLASSES_ROOT.reg")"
+    classes="$root/root/.config/orvane/registry/HKEY_CLASSES_ROOT.reg"
+    grep -q "/usr/lib/orvane/libpemba.so" "$classes"
+    echo "check-package: pemba registered: $(sed -n "/InprocServer32\]/{n;p;q}" "$classes")"
     in_root ldd /usr/bin/orvane | { ! grep "not found"; }
+    # Opened at run time, so ldd cannot see them.
+    libraries=$(in_root ldconfig -p)
+    for so in libcurl.so.4 libpulse.so.0 libpulse-simple.so.0; do
+        grep -q "$so " <<<"$libraries" || { echo "check-package: $so is missing"; exit 1; }
+    done
 ' bash "$root"
 step "the package installs and runs on a clean Debian 12"
