@@ -58,9 +58,9 @@ void COrvaneApp::HandOver(const std::string& number) {
     }
 }
 
-void COrvaneApp::PrepareComponent() {
-    if (env_.prepareComponent) {
-        env_.prepareComponent();
+void COrvaneApp::PrepareInstalledCopy() {
+    if (env_.prepareInstalledCopy) {
+        env_.prepareInstalledCopy();
         return;
     }
     // An installed copy sets up what a new user lacks. The click-to-call registration lives in
@@ -86,7 +86,7 @@ void COrvaneApp::PrepareComponent() {
 }
 
 void COrvaneApp::RunMainWindow(const std::optional<std::string>& link_number) {
-    PrepareComponent();
+    PrepareInstalledCopy();
     std::unique_ptr<DeferredLinkDial> pending;
     if (link_number) {
         DeferredLinkDial::Config config;

@@ -35,7 +35,7 @@ class COrvaneApp final {
         std::function<bool()> controlPortBound = {};
         // Runs before the main window. Empty: an installed copy creates the user's folders and
         // registers its click-to-call component when no usable registration exists.
-        std::function<void()> prepareComponent = {};
+        std::function<void()> prepareInstalledCopy = {};
     };
 
     explicit COrvaneApp(Environment environment);
@@ -53,7 +53,7 @@ class COrvaneApp final {
     int SetUpModule(const std::string& command_line);
     // Hands a link's number to the running copy.
     void HandOver(const std::string& number);
-    void PrepareComponent();
+    void PrepareInstalledCopy();
     // Runs the main window; a link's number is dialled once the phone service listens.
     void RunMainWindow(const std::optional<std::string>& link_number);
 

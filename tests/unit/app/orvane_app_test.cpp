@@ -50,7 +50,7 @@ class OrvaneAppTest : public ::testing::Test {
                         return std::string();
                     },
                 .controlPortBound = [] { return true; },
-                .prepareComponent = [] {}};
+                .prepareInstalledCopy = [] {}};
     }
     std::vector<std::string> Dialled() {
         std::lock_guard lock(dialledMutex_);
