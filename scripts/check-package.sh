@@ -36,6 +36,7 @@ base="$cache/bookworm-minbase.tar"
 if [ ! -s "$base" ]; then
     step "debootstrap bookworm (minbase) from $mirror"
     fresh=$(mktemp -d "$cache/debootstrap.XXXXXX")
+    chmod 755 "$fresh"  # the root folder of a system: apt's own user must get through it
     debootstrap --variant=minbase bookworm "$fresh" "$mirror" >"$cache/debootstrap.log" 2>&1 || {
         echo "check-package: debootstrap failed, see $cache/debootstrap.log" >&2
         rm -rf --one-file-system "$fresh"
@@ -46,6 +47,7 @@ if [ ! -s "$base" ]; then
 fi
 
 root=$(mktemp -d "$cache/root.XXXXXX")
+chmod 755 "$root"
 cleanup() {
     # Nothing is removed while anything is still mounted below the root.
     if grep -q " $(realpath "$root")/" /proc/self/mounts; then
