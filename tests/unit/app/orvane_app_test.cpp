@@ -1,12 +1,17 @@
 #include "app/orvane_app.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_registration.h"
@@ -172,6 +177,33 @@ TEST_F(OrvaneAppTest, LinkStartsTheSoftphoneWhichDialsItOnceItListens) {
     COrvaneApp app(std::move(env));
     EXPECT_FALSE(app.InitInstance("tel:4990099"));
     EXPECT_EQ(windowsRun_, 1);
+    EXPECT_EQ(Dialled(), std::vector<std::string>{"4990099"});
+}
+
+TEST_F(OrvaneAppTest, LinkIsDialledWhenTheControlPortIsBound) {
+    auto env = Env();
+    env.controlPortBound = nullptr;  // look at the system's sockets
+    bool bound = false;
+    env.runMainWindow = [this, &bound](ClientSettings&) {
+        // The phone service starts: its control socket binds 127.0.0.1:65123.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(65123);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        std::unique_lock lock(dialledMutex_);
+        dialledChanged_.wait_for(lock, std::chrono::seconds(bound ? 10 : 1),
+                                 [this] { return !dialled_.empty(); });
+        ::close(fd);
+    };
+    COrvaneApp app(std::move(env));
+    EXPECT_FALSE(app.InitInstance("tel:4990099"));
+    if (!bound) {
+        // Another program owns the port: it may or may not have been dialled through it.
+        GTEST_SKIP() << "port 65123 is taken";
+    }
     EXPECT_EQ(Dialled(), std::vector<std::string>{"4990099"});
 }
 
