@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/message_target.h"
+#include "services/account_pages.h"
 #include "services/auto_upgrade.h"
 #include "services/phone_book_service.h"
 #include "services/service_messages.h"
@@ -201,6 +202,16 @@ TEST_F(DemoProviderTest, OfferedRingToneIsDownloadedAndStoredAndATextMessageAckn
         read = orvane::test::readFile(messages).find("\"read\": true") != std::string::npos;
     }
     EXPECT_TRUE(read) << orvane::test::readFile(messages) << Logs();
+    // The text messages page, opened with the account page address the main window builds.
+    const std::string page = dir_.path() / "page.html";
+    ASSERT_EQ(
+        orvane::test::RunCommand({"curl", "-s", "--noproxy", "*", "-o", page,
+                                  orvane::services::AccountPageAddress(
+                                      "http://127.0.0.1:18080/mc", {"1001", "1234", "orvane-linux"},
+                                      orvane::services::kTextMessagesPage)}),
+        0);
+    EXPECT_NE(orvane::test::readFile(page).find("Hello from the demo provider"), std::string::npos)
+        << orvane::test::readFile(page);
     EXPECT_TRUE(phone.Command("quit") || true);
     EXPECT_EQ(phone.Finish(), 0);
 }
