@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/client_settings.h"
@@ -27,6 +28,14 @@ class COrvaneApp final {
         std::function<bool()> socketsUsable;
         // Runs the main window modally with the settings record; returns when it has closed.
         std::function<void(ClientSettings&)> runMainWindow;
+        // Makes the running softphone dial a link's number; returns an error text. Empty: through
+        // the click-to-call component.
+        std::function<std::string(const std::string& number)> dialLink = {};
+        // Whether the phone service listens on the control port. Empty: ControlPortBound.
+        std::function<bool()> controlPortBound = {};
+        // Runs before the main window. Empty: an installed copy creates the user's folders and
+        // registers its click-to-call component when no usable registration exists.
+        std::function<void()> prepareInstalledCopy = {};
     };
 
     explicit COrvaneApp(Environment environment);
@@ -42,6 +51,11 @@ class COrvaneApp final {
   private:
     // 1 to go on with start-up, 0 to end the program.
     int SetUpModule(const std::string& command_line);
+    // Hands a link's number to the running copy.
+    void HandOver(const std::string& number);
+    void PrepareInstalledCopy();
+    // Runs the main window; a link's number is dialled once the phone service listens.
+    void RunMainWindow(const std::optional<std::string>& link_number);
 
     Environment env_;
     ClientSettings settings_;

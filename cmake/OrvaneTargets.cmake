@@ -29,10 +29,11 @@ function(orvane_library name)
     target_link_libraries(${name} PUBLIC orvane_options ${ARG_DEPS})
 endfunction()
 
-# orvane_test(NAME SOURCES ... DEPS ... [LABELS ...])
-# One GoogleTest executable; every case becomes a CTest test carrying the labels.
+# orvane_test(NAME SOURCES ... DEPS ... [LABELS ...] [RESOURCE_LOCK NAME])
+# One GoogleTest executable; every case becomes a CTest test carrying the labels. Cases holding
+# the same resource lock (fixed ports, for example) never run at the same time.
 function(orvane_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS;LABELS" ${ARGN})
     if(NOT ARG_SOURCES)
         return()
     endif()
@@ -45,7 +46,11 @@ function(orvane_test name)
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
-    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+    set(lock)
+    if(ARG_RESOURCE_LOCK)
+        set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
+    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" ${lock} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # orvane_fuzzer(NAME SOURCE DEPS ...): a libFuzzer target, built only with ORVANE_FUZZ.

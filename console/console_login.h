@@ -33,6 +33,8 @@ class ConsoleLogin final : public services::ServiceView, public services::PhoneS
     void OnLoginResponse() { login_->OnLoginResponse(); }
     // The first number of the login's DID_STRING, registered after the login.
     std::string RegistrationNumber() const;
+    // The values the login answer set (content key, DID).
+    const services::LoginSession& Session() const { return session_; }
 
     // services::ServiceView
     void SetLabelText(const std::string& label, const std::string& text) override;

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "app/language_setting.h"
 #include "app/load_reg.h"
 #include "app/proxy_list.h"
 #include "app/settings_store.h"
 #include "console/one_shot_commands.h"
+#include "console/skin_files.h"
 #include "media/codec_table.h"
 #include "mediaengine/mediaengine.h"
 #include "platform/folders.h"
@@ -56,6 +58,7 @@ PhoneConsole::PhoneConsole(EventLog& log, PhoneOptions options, app::ClientSetti
                  }
                  return error;
              }),
+      content_(log, settings_, profile_, login_.Session(), folders, this, messageBoxes_),
       eventThread_([this] { EventLoop(); }) {}
 
 PhoneConsole::~PhoneConsole() {
@@ -276,6 +279,9 @@ void PhoneConsole::Handle(const platform::PostedMessage& message) {
     if (!client_) {
         return;
     }
+    if (content_.Handle(message, [this] { return client_->FetchContentList(); })) {
+        return;
+    }
     if (message.msg == sip::WM_SIP_EVENT && message.wParam == sip::kEventIncomingCall) {
         const sip::CallerInfo caller = client_->GetCallerInfo();
         log_.print("CALLER " + caller.displayName + "\t" + caller.callerNumber + "\t" +
@@ -344,11 +350,13 @@ int runPhone(const std::vector<std::string>& args) {
         std::fprintf(stderr, "orvane-console: the settings key cannot be opened\n");
         return 1;
     }
+    std::optional<SkinFiles> skin_files(std::in_place, folders);
     const app::BrandingProfile profile =
         app::LoadBrandingProfile(options.profileFile ? std::filesystem::path(*options.profileFile)
-                                                     : folders.findSkinFile("skin.ini"));
+                                                     : skin_files->Find("skin.ini"));
     const app::ProxyList proxies =
-        app::ProxyList::FromSkinFile(folders.findSkinFile("settings_skin.ini"));
+        app::ProxyList::FromSkinFile(skin_files->Find("settings_skin.ini"));
+    skin_files.reset();  // everything needed is read
     app::ClientSettings settings;
     app::LoadSettings(*key, app::SettingsContext{profile, proxies, app::ResolveFirstIPv4, {}},
                       settings);

@@ -14,6 +14,7 @@
 
 #include "app/branding_profile.h"
 #include "app/client_settings.h"
+#include "console/console_content.h"
 #include "console/console_login.h"
 #include "console/event_log.h"
 #include "console/interactive_session.h"
@@ -61,6 +62,7 @@ class PhoneConsole final : public platform::MessageTarget {
     bool registered_ = false;
     std::string registrationNumber_;  // provisioned by the login
     ConsoleLogin login_;
+    ConsoleContent content_;
 
     std::mutex eventsMutex_;
     std::condition_variable eventsReady_;

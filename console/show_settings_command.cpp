@@ -5,6 +5,7 @@
 #include "app/settings_fields.h"
 #include "app/settings_store.h"
 #include "console/one_shot_commands.h"
+#include "console/skin_files.h"
 #include "platform/folders.h"
 
 namespace orvane::console {
@@ -19,9 +20,10 @@ int runShowSettings(const Arguments& args) {
         std::fprintf(stderr, "orvane-console: the settings key cannot be opened\n");
         return 1;
     }
-    const app::BrandingProfile profile = app::LoadBrandingProfile(folders.findSkinFile("skin.ini"));
+    const SkinFiles skin_files(folders);
+    const app::BrandingProfile profile = app::LoadBrandingProfile(skin_files.Find("skin.ini"));
     const app::ProxyList proxies =
-        app::ProxyList::FromSkinFile(folders.findSkinFile("settings_skin.ini"));
+        app::ProxyList::FromSkinFile(skin_files.Find("settings_skin.ini"));
     app::ClientSettings settings;
     app::LoadSettings(*key, app::SettingsContext{profile, proxies, app::ResolveFirstIPv4, {}},
                       settings);

@@ -15,7 +15,9 @@ trap 'exit 130' INT TERM
 
 cat <<'TEXT'
 Demo accounts (user ID / PIN / number): 1001 / 1234 / 4990001, 1002 / 5678 / 4990002.
-Call 4990099 for the echo line, 4990090 for the tone line.
+Call 4990099 for the echo line, 4990090 for the tone line. Once logged in, try
+  tools/demo-provider/demo-provider notify-content 1001       (offers a ring tone)
+  tools/demo-provider/demo-provider send-text 1001 "Hello"    (sends a text message)
 TEXT
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Sets everything up, then runs every test: the unit and integration tests of the normal build,
-# the unit tests of the Qt-free libraries under AddressSanitizer and UBSan, and each fuzz target
-# for a bounded time.
+# the Debian package on a clean Debian 12 root, the unit tests of the Qt-free libraries under
+# AddressSanitizer and UBSan, and each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 scripts/setup.sh
 (cd build && ctest --output-on-failure --parallel "$jobs" --timeout 300 --repeat until-pass:2)
+
+# The Debian package installed into a clean Debian 12 root (debootstrap, cached under build/);
+# it says so and is left out (exit 77) without root.
+scripts/check-package.sh build || [ $? -eq 77 ]
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_WITH_QT=OFF \
     -DORVANE_SANITIZE=ON -DORVANE_BENCH=OFF

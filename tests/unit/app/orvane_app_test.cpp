@@ -1,8 +1,18 @@
 #include "app/orvane_app.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/app_registration.h"
 #include "settings_fixture.h"
@@ -36,12 +46,28 @@ class OrvaneAppTest : public ::testing::Test {
                 .lockFolder = settings_.dir(),
                 .messageBoxes = boxes_,
                 .socketsUsable = [sockets] { return sockets; },
-                .runMainWindow = [this](ClientSettings&) { ++windowsRun_; }};
+                .runMainWindow = [this](ClientSettings&) { ++windowsRun_; },
+                .dialLink =
+                    [this](const std::string& number) {
+                        std::lock_guard lock(dialledMutex_);
+                        dialled_.push_back(number);
+                        dialledChanged_.notify_all();
+                        return std::string();
+                    },
+                .controlPortBound = [] { return true; },
+                .prepareInstalledCopy = [] {}};
+    }
+    std::vector<std::string> Dialled() {
+        std::lock_guard lock(dialledMutex_);
+        return dialled_;
     }
 
     test::SettingsKeyFixture settings_;
     platform::RecordingMessageBox boxes_;
     int windowsRun_ = 0;
+    std::mutex dialledMutex_;
+    std::condition_variable dialledChanged_;
+    std::vector<std::string> dialled_;
 };
 
 TEST_F(OrvaneAppTest, FirstCopyRunsTheMainWindowAndEnds) {
@@ -118,6 +144,76 @@ TEST_F(OrvaneAppTest, RegServerWritesTheAppIdEntriesAndUnregServerRemovesOnlyThe
     EXPECT_FALSE(root.keyExists(guid_key));
     EXPECT_FALSE(root.keyExists("AppID\\Orvane.EXE"));
     EXPECT_TRUE(root.keyExists("AppID\\{OTHER}"));
+}
+
+TEST_F(OrvaneAppTest, LinkForARunningCopyIsHandedOverWithoutWindowOrMessage) {
+    COrvaneApp first(Env());
+    first.InitInstance("");
+    COrvaneApp second(Env());
+    EXPECT_FALSE(second.InitInstance("tel:+1-800-555-0100"));
+    EXPECT_EQ(windowsRun_, 1);
+    EXPECT_TRUE(boxes_.shown().empty());
+    EXPECT_EQ(Dialled(), std::vector<std::string>{"+18005550100"});
+}
+
+TEST_F(OrvaneAppTest, LinkGoesToTheRunningCopyEvenWhenSeveralMayRun) {
+    SetMultiple(1);
+    COrvaneApp first(Env());
+    first.InitInstance("");
+    EXPECT_FALSE(COrvaneApp(Env()).InitInstance("callto://4990099"));
+    EXPECT_EQ(windowsRun_, 1);
+    EXPECT_EQ(Dialled(), std::vector<std::string>{"4990099"});
+}
+
+TEST_F(OrvaneAppTest, LinkStartsTheSoftphoneWhichDialsItOnceItListens) {
+    auto env = Env();
+    // The window stays open until the number has been dialled (bounded).
+    env.runMainWindow = [this](ClientSettings&) {
+        ++windowsRun_;
+        std::unique_lock lock(dialledMutex_);
+        dialledChanged_.wait_for(lock, std::chrono::seconds(10),
+                                 [this] { return !dialled_.empty(); });
+    };
+    COrvaneApp app(std::move(env));
+    EXPECT_FALSE(app.InitInstance("tel:4990099"));
+    EXPECT_EQ(windowsRun_, 1);
+    EXPECT_EQ(Dialled(), std::vector<std::string>{"4990099"});
+}
+
+TEST_F(OrvaneAppTest, LinkIsDialledWhenTheControlPortIsBound) {
+    auto env = Env();
+    env.controlPortBound = nullptr;  // look at the system's sockets
+    bool bound = false;
+    env.runMainWindow = [this, &bound](ClientSettings&) {
+        // The phone service starts: its control socket binds 127.0.0.1:65123.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(65123);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        std::unique_lock lock(dialledMutex_);
+        dialledChanged_.wait_for(lock, std::chrono::seconds(bound ? 10 : 1),
+                                 [this] { return !dialled_.empty(); });
+        ::close(fd);
+    };
+    COrvaneApp app(std::move(env));
+    EXPECT_FALSE(app.InitInstance("tel:4990099"));
+    if (!bound) {
+        // Another program owns the port: it may or may not have been dialled through it.
+        GTEST_SKIP() << "port 65123 is taken";
+    }
+    EXPECT_EQ(Dialled(), std::vector<std::string>{"4990099"});
+}
+
+TEST_F(OrvaneAppTest, LinkIsDroppedWhenTheWindowClosesBeforeTheServiceListens) {
+    auto env = Env();
+    env.controlPortBound = [] { return false; };
+    COrvaneApp app(std::move(env));
+    EXPECT_FALSE(app.InitInstance("tel:4990099"));
+    EXPECT_EQ(windowsRun_, 1);
+    EXPECT_TRUE(Dialled().empty());
 }
 
 TEST(ServerSwitchTest, SwitchMustTakeTheRestOfTheCommandLine) {
