@@ -368,8 +368,12 @@ void COrvaneDlg::StartPhoneService() {
     const sip::EngineConfig config = EngineConfigFromSettings(*settings_);
     const bool first_start = !logic_->ServiceStarted();
     if (first_start) {
+        sip::ClientOptions options;
+        if (env_.callMedia) {
+            options.mediaFactory = env_.callMedia;
+        }
         client_ = std::make_unique<sip::CSIPClient>(static_cast<uint16_t>(config.localSipPort),
-                                                    &Messages(), env_.messageBoxes);
+                                                    &Messages(), env_.messageBoxes, options);
         if (client_->SipPort() == 0) {
             client_.reset();
             return;

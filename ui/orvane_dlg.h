@@ -28,6 +28,7 @@
 #include "services/login_session.h"
 #include "services/phone_book_service.h"
 #include "services/service_view.h"
+#include "sip/call_media.h"
 #include "skin/widgets/skin_dialog.h"
 #include "ui/core/link_placement.h"
 #include "ui/core/phone_call_logic.h"
@@ -75,6 +76,8 @@ class COrvaneDlg final : public skin::CSkinDialog,
         // Where the web view module is looked for; empty: beside the program, then its
         // lib/orvane folder.
         std::vector<std::filesystem::path> webViewFolders = {};
+        // How the phone's SIP client makes its call media; null: the media library.
+        sip::CallMediaFactory callMedia = {};
     };
 
     COrvaneDlg(app::ClientSettings* settings, Environment environment);
