@@ -87,6 +87,7 @@ void COrvaneDlg::OpenCallLog() {
         auto dialog = std::make_unique<CCallLogDlg>(
             this, *settings_, CCallLogDlg::Config{env_.folders.dataDir(), languageFile_});
         dialog->SetSkinFolder(SkinFolder());
+        dialog->SetSkinContainerPath(env_.folders.installedSkinDir() / "skin.sk");
         dialog->SetMessageBoxService(&env_.messageBoxes);
         if (!dialog->InitSkin()) {
             return;

@@ -97,9 +97,9 @@ TEST_F(ClickToCallTest, DatagramDialsWhenIdleAndIsIgnoredDuringACallOrBeforeTheS
 
     ASSERT_TRUE(window->OnInitDialog());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Logic().ServiceStarted(); }, 5000));
-    // The network test call of the start is over before the user's calls.
-    window->Logic().OnSipEvent(sip::kEventCancelSent, true);
-    window->Logic().OnTestResult(true);
+    // The phone takes one call at a time: the network test call of the start goes first. Nothing
+    // answers it here, so it gives up after 12 s and the second tunnel profile is chosen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Logic().TunnelProfile() == 2; }, 20000));
     EXPECT_TRUE(window->NumberField().text().isEmpty());
 
     SendClickToCall("4990099");
