@@ -19,7 +19,9 @@
 #include "services/upgrade_offer.h"
 #include "sip/sip_client.h"
 #include "sip/window_messages.h"
+#include "skin/skin_fields.h"
 #include "skin/widgets/color_edit.h"
+#include "skin/widgets/skin_images.h"
 #include "ui/call_log_dlg.h"
 #include "ui/core/engine_settings.h"
 #include "ui/inbound_dlg.h"
@@ -546,8 +548,14 @@ void COrvaneDlg::ChangeUser() {
 }
 
 void COrvaneDlg::OnPhoneNumberInfo(int number, std::string, std::string, std::string, std::string,
-                                   std::string, skin::SkinRect rect, std::string, std::string) {
-    if (number == 1 && rect.width() > 0 && rect.height() > 0) {
+                                   std::string background, skin::SkinRect rect, std::string,
+                                   std::string text_color) {
+    if (number != 1) {
+        return;
+    }
+    numberField_->SetBackgroundColor(skin::ToQColor(skin::ParseSkinColor(background)));
+    numberField_->SetTextColor(skin::ToQColor(skin::ParseSkinColor(text_color)));
+    if (rect.width() > 0 && rect.height() > 0) {
         numberField_->setGeometry(rect.left, rect.top, rect.width(), rect.height());
         numberField_->show();
     }
