@@ -16,6 +16,7 @@
 #include "services/content_service.h"
 #include "services/non_xml_login.h"
 #include "services/service_messages.h"
+#include "services/service_paths.h"
 #include "services/upgrade_offer.h"
 #include "sip/sip_client.h"
 #include "sip/window_messages.h"
@@ -24,6 +25,7 @@
 #include "skin/widgets/skin_images.h"
 #include "ui/call_log_dlg.h"
 #include "ui/core/engine_settings.h"
+#include "ui/core/settings_checks.h"
 #include "ui/inbound_dlg.h"
 #include "ui/language_text.h"
 #include "ui/login_dlg.h"
@@ -37,12 +39,7 @@
 #include "ui/web_view_module.h"
 
 namespace orvane::ui {
-namespace {
-
-// The settings dialog's network page, opened when the SIP socket failed.
-constexpr int kSettingsNetworkPage = 3;
-
-}  // namespace
+namespace {}  // namespace
 
 // The SIP client as the call handling sees it; nothing happens before the service starts.
 class COrvaneDlg::ClientPort final : public PhoneClient {
@@ -285,12 +282,12 @@ bool COrvaneDlg::OnInitDialog() {
     transfer_config.messageBox = &env_.messageBoxes;
     transfer_config.caFile = ProviderCaFile();
     transfer_ = std::make_unique<services::CAutoUpgrade>(transfer_config);
-    const auto app_data = env_.folders.appDataDir();
+    // Created when missing: the exchanges write their answers there.
+    const auto app_data = services::ApplicationDataFolder(env_.folders);
     callCost_ = std::make_unique<services::CCallCost>(
         services::CCallCost::Context{*settings_, profile_, session_, *transfer_, *this, app_data});
     login_ = std::make_unique<services::CLoginService>(services::CLoginService::Context{
         *settings_, profile_, session_, *transfer_, &Messages(), *this, *this, app_data});
-    CreateContentService();
 
     if (settings_->md == app::kCredentialsEnabledMd && !settings_->userId.empty() &&
         !settings_->pin.empty()) {
@@ -367,6 +364,10 @@ void COrvaneDlg::StartPhoneService() {
         services::ProvisionNonXmlLogin(profile_, *settings_, session_);
         logic_->SetTunnelInUse(true);
     }
+    // Content requests carry the logged-in user's ID.
+    if (!content_ || contentUserId_ != settings_->userId) {
+        CreateContentService();
+    }
     const sip::EngineConfig config = EngineConfigFromSettings(*settings_);
     const bool first_start = !logic_->ServiceStarted();
     if (first_start) {
@@ -423,7 +424,7 @@ long COrvaneDlg::HandleMessage(uint32_t msg, skin::WPARAM w, skin::LPARAM l) {
             OnClickToCall();
             return 0;
         case sip::WM_SIP_SOCKET_FAILED:
-            OpenSettings(kSettingsNetworkPage);
+            OpenSettings(kPageProxy);
             return 0;
         case sip::WM_SIP_CALL_TIMEOUT:
             Notify(LanguageText("IDS_NOTIFICATION_GENERAL"));
@@ -596,6 +597,10 @@ void COrvaneDlg::ShowMessage(const std::string& text, services::MessageIcon icon
                             icon == services::MessageIcon::kError
                                 ? platform::MessageBoxIcon::Error
                                 : platform::MessageBoxIcon::Information});
+}
+
+void COrvaneDlg::OpenAudioSettings() {
+    OpenSettings(kPageAudio);
 }
 
 void COrvaneDlg::ShowMainWindow(bool visible) {

@@ -111,7 +111,7 @@ class COrvaneDlg final : public skin::CSkinDialog,
     void ReapplySettings() override;
     void ShowPromotion(const std::string& url, const std::string& size,
                        const std::string& title) override;
-    void OpenAudioSettings() override {}
+    void OpenAudioSettings() override;
     void LoginRequestSent() override;
 
     // ---- PhoneServiceStarter ----
@@ -163,6 +163,9 @@ class COrvaneDlg final : public skin::CSkinDialog,
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Presses and moves on the window first give the number field the focus.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     // Esc hangs up.
     void reject() override;
 
@@ -292,6 +295,7 @@ class COrvaneDlg final : public skin::CSkinDialog,
     platform::PosixProcessRunner processRunner_;
     std::unique_ptr<ContentPort> contentPort_;
     std::unique_ptr<services::CContentService> content_;
+    std::string contentUserId_;  // the user whose ID content_'s requests carry
     QIcon messageIcon_;
     bool textMessagePending_ = false;
     bool messageNotice_ = false;

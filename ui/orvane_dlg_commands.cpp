@@ -136,6 +136,16 @@ void COrvaneDlg::keyPressEvent(QKeyEvent* event) {
     CSkinDialog::keyPressEvent(event);
 }
 
+void COrvaneDlg::mousePressEvent(QMouseEvent* event) {
+    numberField_->setFocus();
+    CSkinDialog::mousePressEvent(event);
+}
+
+void COrvaneDlg::mouseMoveEvent(QMouseEvent* event) {
+    numberField_->setFocus();
+    CSkinDialog::mouseMoveEvent(event);
+}
+
 void COrvaneDlg::reject() {
     // Esc hangs up, as the hang-up button.
     logic_->HangUp();

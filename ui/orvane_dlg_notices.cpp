@@ -6,6 +6,7 @@
 #include "records/ring_tone_file.h"
 #include "services/content_service.h"
 #include "services/service_messages.h"
+#include "services/service_paths.h"
 #include "sip/sip_client.h"
 #include "ui/language_text.h"
 #include "ui/orvane_dlg.h"
@@ -16,8 +17,13 @@
 namespace orvane::ui {
 
 void COrvaneDlg::CreateContentService() {
+    if (!transfer_) {
+        return;
+    }
+    contentUserId_ = settings_->userId;
     contentPort_ = std::make_unique<ContentPort>(*this);
     const auto data = env_.folders.dataDir();
+    const auto app_data = services::ApplicationDataFolder(env_.folders);
     content_ = std::make_unique<services::CContentService>(services::CContentService::Context{
         .userId = settings_->userId,
         .agentId = profile_.agentId,
@@ -29,10 +35,10 @@ void COrvaneDlg::CreateContentService() {
         .view = *contentPort_,
         .ringTones = *contentPort_,
         .runner = processRunner_,
-        .workFolder = env_.folders.appDataDir(),
+        .workFolder = app_data,
         .dataRoot = data,
         .downloadFolder = data,
-        .appDataFolder = env_.folders.appDataDir(),
+        .appDataFolder = app_data,
         .converter = programFolder_ / "orvane-ringtone-convert",
     });
 }

@@ -2,10 +2,7 @@
 // makes the running, idle phone dial; during a call, or before the phone service started, it is
 // ignored. The test runs in a private network namespace, so the fixed control port is free.
 #include <arpa/inet.h>
-#include <net/if.h>
 #include <netinet/in.h>
-#include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +16,7 @@
 #include "skin/widgets/color_edit.h"
 #include "support/fake_wave_system.h"
 #include "support/free_port.h"
+#include "support/private_network.h"
 #include "support/silent_call_media.h"
 #include "ui/core/login_flow.h"
 #include "ui/orvane_dlg.h"
@@ -26,22 +24,6 @@
 
 namespace orvane::ui {
 namespace {
-
-// Moves this test process into a network namespace of its own with its loopback up.
-bool EnterPrivateNetwork() {
-    if (::unshare(CLONE_NEWNET) != 0) {
-        return false;
-    }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    request.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
-    const bool up = fd >= 0 && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return up;
-}
 
 // What pemba's Call sends: the number alone, from 127.0.0.1:65001 to the control port.
 void SendClickToCall(const std::string& number) {
@@ -63,7 +45,7 @@ void SendClickToCall(const std::string& number) {
 class ClickToCallTest : public test::UiTest {
   protected:
     void SetUp() override {
-        if (::geteuid() != 0 || !EnterPrivateNetwork()) {
+        if (::geteuid() != 0 || !test::EnterPrivateNetwork()) {
             GTEST_SKIP() << "needs root for a private network namespace";
         }
         test::UiTest::SetUp();

@@ -9,6 +9,8 @@
 #include "records/call_log_file.h"
 #include "records/recent_numbers.h"
 #include "services/service_messages.h"
+#include "sip/window_messages.h"
+#include "skin/widgets/bitmap_slider.h"
 #include "skin/widgets/color_edit.h"
 #include "support/fake_wave_system.h"
 #include "ui/call_log_dlg.h"
@@ -259,6 +261,51 @@ TEST_F(MainWindowCommandsTest, SkinMenuRunsItsEntriesAndTakesNewTextsAfterALangu
     EXPECT_EQ(menu->actions()[3]->text(), "Telefonbuch");
     EXPECT_EQ(window->Tray()->Tooltip(), "Orvane (de)");
     texts.SetText("APP_NAME", "Orvane");
+}
+
+}  // namespace
+}  // namespace orvane::ui
+
+namespace orvane::ui {
+namespace {
+
+int TrackbarPosition(const COrvaneDlg& window, const std::string& name) {
+    for (const auto& bar : window.Trackbars()) {
+        if (bar->Name() == name) {
+            return bar->Position();
+        }
+    }
+    return -1;
+}
+
+TEST_F(MainWindowCommandsTest, SmallButtonsAndTheCallTimeoutNotice) {
+    auto window = MakeWindow();
+    skin::CMessagesMap::Instance().SetText("IDS_NOTIFICATION_GENERAL",
+                                           "The call could not be made");
+    // 21 empties the number field.
+    window->NumberField().setText("4990099");
+    window->OnSkinButton(21, 0, 0);
+    EXPECT_TRUE(window->NumberField().text().isEmpty());
+    // 15 and 16 turn microphone and speaker down.
+    ASSERT_GT(TrackbarPosition(*window, "TRACKBAR_MIC"), 0);
+    window->OnSkinButton(15, 0, 0);
+    EXPECT_EQ(TrackbarPosition(*window, "TRACKBAR_MIC"), 0);
+    EXPECT_GT(TrackbarPosition(*window, "TRACKBAR_SP"), 0);
+    window->OnSkinButton(16, 0, 0);
+    EXPECT_EQ(TrackbarPosition(*window, "TRACKBAR_SP"), 0);
+    // 36: nothing sets the previous number, so it only empties the field.
+    window->NumberField().setText("4990099");
+    window->OnSkinButton(36, 0, 0);
+    EXPECT_TRUE(window->NumberField().text().isEmpty());
+    EXPECT_FALSE(window->Logic().CallActive());
+    // WM_SIP_CALL_TIMEOUT announces the failure.
+    window->HandleMessage(sip::WM_SIP_CALL_TIMEOUT, 0, 0);
+    EXPECT_EQ(window->Notifier()->Caption(), "The call could not be made");
+    window->Notifier()->Hide();
+    // The promotion opens at its own place, here in the browser.
+    window->ShowPromotion("http://127.0.0.1:18080/promo", "10,20,300,200", "Offer");
+    ASSERT_EQ(browser_.size(), 1U);
+    EXPECT_EQ(browser_[0], "http://127.0.0.1:18080/promo");
 }
 
 }  // namespace
