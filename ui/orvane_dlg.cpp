@@ -524,6 +524,9 @@ void COrvaneDlg::OpenSettings(int page) {
             player_->SetDeviceIndex(settings_->audioDevIndex);
         }
         StartPhoneService();
+    } else if (client_) {
+        // The voice engine paused for the dialog comes back however the dialog was left.
+        client_->ReCreateVoiceEngine(settings_->audioDevice, settings_->audioDevIndex);
     }
 }
 
