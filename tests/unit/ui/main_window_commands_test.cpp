@@ -282,8 +282,12 @@ TEST_F(MainWindowCommandsTest, SmallButtonsAndTheCallTimeoutNotice) {
     auto window = MakeWindow();
     skin::CMessagesMap::Instance().SetText("IDS_NOTIFICATION_GENERAL",
                                            "The call could not be made");
-    // 21 empties the number field.
-    window->NumberField().setText("4990099");
+    // The dial pad types into the number field.
+    for (int button = 1; button <= 12; ++button) {
+        window->OnSkinButton(button, 0, 0);
+    }
+    EXPECT_EQ(window->NumberField().text(), "123456789*0#");
+    // 21 empties it.
     window->OnSkinButton(21, 0, 0);
     EXPECT_TRUE(window->NumberField().text().isEmpty());
     // 15 and 16 turn microphone and speaker down.
