@@ -15,8 +15,10 @@
 #include "support/fake_wave_system.h"
 #include "ui/call_log_dlg.h"
 #include "ui/core/login_flow.h"
+#include "ui/core/settings_checks.h"
 #include "ui/orvane_dlg.h"
 #include "ui/phone_book_dlg.h"
+#include "ui/settings_dlg.h"
 #include "ui/tray/taskbar_notifier.h"
 #include "ui/tray/tray_icon.h"
 #include "ui_fixture.h"
@@ -310,6 +312,41 @@ TEST_F(MainWindowCommandsTest, SmallButtonsAndTheCallTimeoutNotice) {
     window->ShowPromotion("http://127.0.0.1:18080/promo", "10,20,300,200", "Offer");
     ASSERT_EQ(browser_.size(), 1U);
     EXPECT_EQ(browser_[0], "http://127.0.0.1:18080/promo");
+}
+
+}  // namespace
+}  // namespace orvane::ui
+
+namespace orvane::ui {
+namespace {
+
+TEST_F(MainWindowCommandsTest, SettingsOpenOnlyWhenIdleExceptAtTheSocketFailurePage) {
+    auto window = MakeWindow();
+    // Closes a settings dialog as soon as it runs modally and notes its page.
+    int shown_page = 0;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = dynamic_cast<CSettingsDlg*>(QApplication::activeModalWidget())) {
+            shown_page = dialog->Page();
+            dialog->done(CSettingsDlg::kCancel);
+        }
+    });
+    closer.start();
+    window->Logic().SetServiceStarted(false);
+    window->OnSkinButton(17, 0, 0);
+    QTest::qWait(50);
+    EXPECT_EQ(shown_page, 0);
+
+    // A failed SIP socket opens the network page whatever the state.
+    window->HandleMessage(sip::WM_SIP_SOCKET_FAILED, 0, 0);
+    EXPECT_EQ(shown_page, kPageProxy);
+    EXPECT_FALSE(window->Logic().SettingsOpen());
+
+    window->Logic().SetServiceStarted(true);
+    shown_page = 0;
+    window->OnSkinButton(17, 0, 0);
+    EXPECT_EQ(shown_page, kPageAudio);
 }
 
 }  // namespace
