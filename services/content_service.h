@@ -67,6 +67,8 @@ class CContentService final {
 
     // The downloaded file of the running ring-tone download.
     const std::filesystem::path& PendingDownload() const { return pendingDownload_; }
+    // A downloaded tone waits for the user's choice in the notification window.
+    bool NewTonePending() const { return newToneIndex_ >= 0; }
 
   private:
     std::string ContentHeaders() const;

@@ -56,6 +56,7 @@ void CLoginService::SendLogin() {
         platform::post(c_.mainWindow, WM_SHOW_LOGIN_AGAIN);
         return;
     }
+    c_.view.LoginRequestSent();
     const std::string address = GetRequestAddress(RewriteToCanonicalHost(c_.profile.xmlUrl),
                                                   BuildLoginEnvelope(), "&showagent=1");
     c_.transfer.Get(address, ResponseFile().string(), WM_LOGIN_RESPONSE);

@@ -36,6 +36,9 @@ class ServiceView {
                                const std::string& title) = 0;
     // Opens the settings dialog at its audio page.
     virtual void OpenAudioSettings() = 0;
+    // A login request is about to be sent (the main window saves its recent numbers and
+    // closes its web page windows).
+    virtual void LoginRequestSent() {}
 };
 
 // The phone service of the main window (SIP client start and tunnel profile).

@@ -23,6 +23,8 @@ class LazyQt {
     LazyQt(int& argc, char** argv) : argc_(argc), argv_(argv) {}
     void Ensure() {
         if (!app_) {
+            // The web view module, opened later, shares its GL contexts with the widgets.
+            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
             app_ = std::make_unique<QApplication>(argc_, argv_);
         }
     }

@@ -13,42 +13,33 @@
 #include "media/wave/wave_device.h"
 #include "pemba/icwebobj.h"
 #include "platform/com/class_objects.h"
+#include "services/content_service.h"
 #include "services/non_xml_login.h"
 #include "services/service_messages.h"
+#include "services/service_paths.h"
 #include "services/upgrade_offer.h"
 #include "sip/sip_client.h"
 #include "sip/window_messages.h"
+#include "skin/skin_fields.h"
 #include "skin/widgets/color_edit.h"
+#include "skin/widgets/skin_images.h"
+#include "ui/call_log_dlg.h"
 #include "ui/core/engine_settings.h"
+#include "ui/core/settings_checks.h"
 #include "ui/inbound_dlg.h"
 #include "ui/language_text.h"
 #include "ui/login_dlg.h"
+#include "ui/orvane_dlg_content_port.h"
 #include "ui/phone_book_dlg.h"
 #include "ui/settings_dlg.h"
 #include "ui/tray/taskbar_notifier.h"
 #include "ui/tray/tray_icon.h"
 #include "ui/upgrade_dlg.h"
+#include "ui/web_dialog.h"
+#include "ui/web_view_module.h"
 
 namespace orvane::ui {
-namespace {
-
-constexpr int kButtonCall = 20;
-constexpr int kButtonHangUp = 22;
-constexpr int kButtonMinimise = 13;
-constexpr int kButtonClose = 14;
-constexpr int kButtonBackspace = 21;
-constexpr int kButtonSettings = 17;
-constexpr int kButtonLogin = 18;
-constexpr int kButtonAbout = 37;
-constexpr int kButtonPhoneBook = 25;
-
-// The character of dial-pad buttons 1 to 12.
-char KeypadChar(int number) {
-    static constexpr char kKeys[] = "123456789*0#";
-    return number >= 1 && number <= 12 ? kKeys[number - 1] : '\0';
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // The SIP client as the call handling sees it; nothing happens before the service starts.
 class COrvaneDlg::ClientPort final : public PhoneClient {
@@ -245,6 +236,9 @@ COrvaneDlg::~COrvaneDlg() {
     inbound_.reset();
     login_.reset();
     callCost_.reset();
+    content_.reset();
+    webDialogs_.clear();
+    callLog_.reset();
     // The phone book's requests run on the transfer component: both go before it.
     phoneBookService_.reset();
     upgradeView_.reset();
@@ -288,7 +282,8 @@ bool COrvaneDlg::OnInitDialog() {
     transfer_config.messageBox = &env_.messageBoxes;
     transfer_config.caFile = ProviderCaFile();
     transfer_ = std::make_unique<services::CAutoUpgrade>(transfer_config);
-    const auto app_data = env_.folders.appDataDir();
+    // Created when missing: the exchanges write their answers there.
+    const auto app_data = services::ApplicationDataFolder(env_.folders);
     callCost_ = std::make_unique<services::CCallCost>(
         services::CCallCost::Context{*settings_, profile_, session_, *transfer_, *this, app_data});
     login_ = std::make_unique<services::CLoginService>(services::CLoginService::Context{
@@ -354,6 +349,7 @@ int COrvaneDlg::ShowLoginDialog() {
     logic_->SetLoginOpen(true);
     const int code = loginDialog_(*settings_);
     logic_->SetLoginOpen(false);
+    ReapplyTexts();
     if (hide_main) {
         show();
     }
@@ -368,11 +364,19 @@ void COrvaneDlg::StartPhoneService() {
         services::ProvisionNonXmlLogin(profile_, *settings_, session_);
         logic_->SetTunnelInUse(true);
     }
+    // Content requests carry the logged-in user's ID.
+    if (!content_ || contentUserId_ != settings_->userId) {
+        CreateContentService();
+    }
     const sip::EngineConfig config = EngineConfigFromSettings(*settings_);
     const bool first_start = !logic_->ServiceStarted();
     if (first_start) {
+        sip::ClientOptions options;
+        if (env_.callMedia) {
+            options.mediaFactory = env_.callMedia;
+        }
         client_ = std::make_unique<sip::CSIPClient>(static_cast<uint16_t>(config.localSipPort),
-                                                    &Messages(), env_.messageBoxes);
+                                                    &Messages(), env_.messageBoxes, options);
         if (client_->SipPort() == 0) {
             client_.reset();
             return;
@@ -419,6 +423,12 @@ long COrvaneDlg::HandleMessage(uint32_t msg, skin::WPARAM w, skin::LPARAM l) {
         case sip::WM_SIP_CONTROL_DATAGRAM:
             OnClickToCall();
             return 0;
+        case sip::WM_SIP_SOCKET_FAILED:
+            OpenSettings(kPageProxy);
+            return 0;
+        case sip::WM_SIP_CALL_TIMEOUT:
+            Notify(LanguageText("IDS_NOTIFICATION_GENERAL"));
+            return 0;
         case skin::WM_NUMBER_FIELD_KEY:
             logic_->OnKey(static_cast<char>(w));
             return 0;
@@ -451,6 +461,9 @@ long COrvaneDlg::HandleMessage(uint32_t msg, skin::WPARAM w, skin::LPARAM l) {
             }
             return 0;
         default:
+            if (HandleContentMessage(msg, w)) {
+                return 0;
+            }
             return CSkinDialog::HandleMessage(msg, w, l);
     }
 }
@@ -480,46 +493,9 @@ int COrvaneDlg::OnTimerHook(int id) {
     return CSkinDialog::OnTimerHook(id);
 }
 
-void COrvaneDlg::OnSkinButton(int number, int, int) {
-    if (const char key = KeypadChar(number); key != '\0') {
-        numberField_->TypeChar(QChar(key));
-        return;
-    }
-    switch (number) {
-        case kButtonCall:
-            Dial();
-            return;
-        case kButtonHangUp:
-            logic_->HangUp();
-            return;
-        case kButtonSettings:
-            OpenSettings();
-            return;
-        case kButtonLogin:
-            ChangeUser();
-            return;
-        case kButtonBackspace:
-            numberField_->TypeChar(QChar(0x08));
-            return;
-        case kButtonMinimise:
-            showMinimized();
-            return;
-        case kButtonClose:
-            OnWindowClose();
-            return;
-        case kButtonAbout:
-            OpenAbout();
-            return;
-        case kButtonPhoneBook:
-            OpenPhoneBook();
-            return;
-        default:
-            return;
-    }
-}
-
-void COrvaneDlg::OpenSettings() {
-    if (logic_->CallActive()) {
+void COrvaneDlg::OpenSettings(int page) {
+    // The socket-failure page opens whatever the call and service state.
+    if (page == 0 && (logic_->CallActive() || !logic_->ServiceStarted())) {
         return;
     }
     Player();  // the microphone test shares the window's sound devices
@@ -533,28 +509,57 @@ void COrvaneDlg::OpenSettings() {
                               &env_.messageBoxes};
     CSettingsDlg dialog(this, settings_, languageFile_, std::move(sound));
     logic_->SetSettingsOpen(true);
-    const int result = dialog.OnInitDialog() ? dialog.exec() : CSettingsDlg::kCancel;
+    if (client_) {
+        client_->ReleaseVoiceEngine();
+    }
+    bool shown = dialog.OnInitDialog();
+    if (shown && page != 0) {
+        dialog.ShowPage(page);
+    }
+    const int result = shown ? dialog.exec() : CSettingsDlg::kCancel;
     logic_->SetSettingsOpen(false);
+    ReapplyTexts();
     if (result == CSettingsDlg::kOk) {
+        if (player_) {
+            player_->SetDeviceIndex(settings_->audioDevIndex);
+        }
         StartPhoneService();
+    } else if (client_) {
+        // The voice engine paused for the dialog comes back however the dialog was left.
+        client_->ReCreateVoiceEngine(settings_->audioDevice, settings_->audioDevIndex);
     }
 }
 
 void COrvaneDlg::ChangeUser() {
-    if (logic_->CallActive()) {
+    if (logic_->CallActive() || !logic_->ServiceStarted()) {
         return;
+    }
+    const bool hide_main = settings_->showLoginOnly != 0;
+    if (hide_main) {
+        hide();
     }
     logic_->SetLoginOpen(true);
     const int result = RunLoginDialog(*this, *settings_, true);
+    if (hide_main) {
+        show();
+    }
     logic_->SetLoginOpen(false);
+    ReapplyTexts();
     if (result == kLoginConfirmed) {
+        SetLabelText("DID_NUMBER", "");
         StartOrLogIn();
     }
 }
 
 void COrvaneDlg::OnPhoneNumberInfo(int number, std::string, std::string, std::string, std::string,
-                                   std::string, skin::SkinRect rect, std::string, std::string) {
-    if (number == 1 && rect.width() > 0 && rect.height() > 0) {
+                                   std::string background, skin::SkinRect rect, std::string,
+                                   std::string text_color) {
+    if (number != 1) {
+        return;
+    }
+    numberField_->SetBackgroundColor(skin::ToQColor(skin::ParseSkinColor(background)));
+    numberField_->SetTextColor(skin::ToQColor(skin::ParseSkinColor(text_color)));
+    if (rect.width() > 0 && rect.height() > 0) {
         numberField_->setGeometry(rect.left, rect.top, rect.width(), rect.height());
         numberField_->show();
     }
@@ -572,10 +577,6 @@ void COrvaneDlg::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    OnWindowClose();
-}
-
-void COrvaneDlg::reject() {
     OnWindowClose();
 }
 
@@ -599,6 +600,10 @@ void COrvaneDlg::ShowMessage(const std::string& text, services::MessageIcon icon
                             icon == services::MessageIcon::kError
                                 ? platform::MessageBoxIcon::Error
                                 : platform::MessageBoxIcon::Information});
+}
+
+void COrvaneDlg::OpenAudioSettings() {
+    OpenSettings(kPageAudio);
 }
 
 void COrvaneDlg::ShowMainWindow(bool visible) {
@@ -630,11 +635,6 @@ void COrvaneDlg::ReapplySettings() {
 
 std::string COrvaneDlg::Text(const std::string& key) {
     return LanguageText(key);
-}
-
-void COrvaneDlg::AddRecentNumber(const std::string& number) {
-    std::erase(recentNumbers_, number);
-    recentNumbers_.insert(recentNumbers_.begin(), number);
 }
 
 void COrvaneDlg::ShowIncomingCall(const CallerTexts& caller) {

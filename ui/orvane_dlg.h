@@ -5,9 +5,11 @@
 // handling itself lives in PhoneCallLogic; this class supplies the window side of it.
 #include <QIcon>
 #include <QString>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,14 +19,22 @@
 #include "media/wave/wave_device.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
+#include "platform/process_runner.h"
+#include "records/recent_numbers.h"
+#include "services/account_pages.h"
 #include "services/auto_upgrade.h"
 #include "services/call_cost.h"
 #include "services/login_service.h"
 #include "services/login_session.h"
 #include "services/phone_book_service.h"
 #include "services/service_view.h"
+#include "sip/call_media.h"
 #include "skin/widgets/skin_dialog.h"
+#include "ui/core/link_placement.h"
 #include "ui/core/phone_call_logic.h"
+
+class QMenu;
+class QAction;
 
 namespace orvane::sip {
 class CSIPClient;
@@ -35,10 +45,16 @@ class CPlayWave;
 namespace orvane::skin {
 class CColorEdit;
 }
+namespace orvane::services {
+class CContentService;
+}
 
 namespace orvane::ui {
 
+class CCallLogDlg;
 class CInboundDlg;
+class CWebDialog;
+class WebViewModule;
 class CPhoneBookDlg;
 class UpgradeDialogView;
 class CTaskbarNotifier;
@@ -54,6 +70,14 @@ class COrvaneDlg final : public skin::CSkinDialog,
         platform::MessageBoxService& messageBoxes;
         // The wave devices of the key tones and the ring; null for the system's default.
         std::unique_ptr<media::wave::WaveSystem> waves;
+        // Opens a page in the user's browser when there is no web view module; null: the
+        // desktop's default browser.
+        std::function<void(const std::string& address)> openInBrowser = {};
+        // Where the web view module is looked for; empty: beside the program, then its
+        // lib/orvane folder.
+        std::vector<std::filesystem::path> webViewFolders = {};
+        // How the phone's SIP client makes its call media; null: the media library.
+        sip::CallMediaFactory callMedia = {};
     };
 
     COrvaneDlg(app::ClientSettings* settings, Environment environment);
@@ -83,10 +107,12 @@ class COrvaneDlg final : public skin::CSkinDialog,
     void ClearStatusText() override;
     void ClearLinks() override {}
     int ApplyUpgradeOffer(int type, const std::string& data) override;
-    void LoadRecentNumbers() override {}
+    void LoadRecentNumbers() override;
     void ReapplySettings() override;
-    void ShowPromotion(const std::string&, const std::string&, const std::string&) override {}
-    void OpenAudioSettings() override {}
+    void ShowPromotion(const std::string& url, const std::string& size,
+                       const std::string& title) override;
+    void OpenAudioSettings() override;
+    void LoginRequestSent() override;
 
     // ---- PhoneServiceStarter ----
     void StartPhoneService() override;
@@ -104,8 +130,43 @@ class COrvaneDlg final : public skin::CSkinDialog,
     using LoginDialogRunner = std::function<int(app::ClientSettings&)>;
     void SetLoginDialog(LoginDialogRunner runner) { loginDialog_ = std::move(runner); }
 
+    // The web page operation: a web page window titled `title`, placed by the link list entry
+    // of `link` (or at `rect`), showing `address` (or, with `buildAddress`, the account page of
+    // `link` under the profile's url).
+    struct WebPageRequest {
+        std::string address;
+        WindowRect rect;
+        bool placeByLinks = true;
+        std::string title;
+        bool buildAddress = false;
+        long link = 0;
+    };
+    void OpenWebPage(const WebPageRequest& request);
+    const std::vector<std::unique_ptr<CWebDialog>>& WebDialogs() const { return webDialogs_; }
+
+    // Menu commands: recent numbers, skin popup menus, tray menu.
+    void OnMenuCommand(int command);
+    // Looks up the button tooltips, the skin menu texts and the tray tooltip again.
+    void ReapplyTexts();
+    void OnMenuInfo(int menu, int position, std::string name, std::string type,
+                    std::string link) override;
+    void OnVolumeChanged(int kind, int value) override;
+    void AfterLabelClicked() override;
+    const records::RecentNumbers& RecentNumbers() const { return recentNumbers_; }
+    QMenu* RecentNumbersMenu() { return recentMenu_.get(); }
+    QMenu* SkinMenu(int index) { return skinMenus_.at(static_cast<size_t>(index)).menu.get(); }
+    CCallLogDlg* CallLog() { return callLog_.get(); }
+    bool TextMessagePending() const { return textMessagePending_; }
+    bool MessageNotice() const { return messageNotice_; }
+    bool RingtoneNotice() const { return ringtoneNotice_; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Presses and moves on the window first give the number field the focus.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Esc hangs up.
     void reject() override;
 
   private:
@@ -113,6 +174,20 @@ class COrvaneDlg final : public skin::CSkinDialog,
     class TonePort;
     class CostPort;
     class RingFilePort;
+    class ContentPort;
+
+    // One entry of a skin popup menu; a separator has type 0 and no action.
+    struct MenuSlot {
+        int type = 0;
+        int link = 0;
+        int command = 0;
+        std::string text;
+        QAction* action = nullptr;  // owned by the menu
+    };
+    struct SkinPopupMenu {
+        std::unique_ptr<QMenu> menu;
+        std::vector<MenuSlot> entries;
+    };
 
     // PhoneWindowSide
     std::string Text(const std::string& key) override;
@@ -120,12 +195,12 @@ class COrvaneDlg final : public skin::CSkinDialog,
     void StartTimer(int id, int milliseconds) override { SetTimer(id, milliseconds); }
     void StopTimer(int id) override { KillTimer(id); }
     void AddRecentNumber(const std::string& number) override;
-    void WriteCallLog() override {}
+    void WriteCallLog() override;
     void ShowIncomingCall(const CallerTexts& caller) override;
     void CloseIncomingCall() override;
     void SetVoiceMailWaiting(bool waiting) override;
-    void TextMessageArrived() override {}
-    void WriteRecentNumbers() override {}
+    void TextMessageArrived() override;
+    void WriteRecentNumbers() override;
     void EndDialog() override;
     bool FileExists(const std::string& path) override;
 
@@ -136,7 +211,9 @@ class COrvaneDlg final : public skin::CSkinDialog,
     // WM_SIP_CONTROL_DATAGRAM: dials the number sent by the click-to-call component.
     void OnClickToCall();
     // Buttons 17 and 18: refused while a call is up.
-    void OpenSettings();
+    // Page 0: the first page, only while no call is up and the service has started; another
+    // page opens whatever the state (the socket-failure path).
+    void OpenSettings(int page = 0);
     void ChangeUser();
     void StartOrLogIn();
     void OnWindowClose();
@@ -152,6 +229,31 @@ class COrvaneDlg final : public skin::CSkinDialog,
     void ShowWhatsNew();
     // The application icon with the tooltip APP_NAME back in the tray.
     void RestoreTrayIcon();
+
+    // Web pages (orvane_dlg_web.cpp).
+    void OpenInBrowser(const std::string& address);
+    services::AccountCredentials AccountCredentials() const;
+    void OpenLinkButtonPage(int button);
+    // The account page of `link` under the profile's url, placed by the link list.
+    void OpenAccountPage(long link, const std::string& title);
+    void OpenMessageCentrePage(int page, const std::string& title);
+    void OpenTextMessages();
+    void OpenRingTones();
+    void CloseWebDialogs();
+    // Records (orvane_dlg_records.cpp).
+    std::optional<std::filesystem::path> RecentNumbersPath() const;
+    void ShowRecentNumbersMenu();
+    bool RunRecentNumberCommand(int command);
+    void AppendRingTone(const std::string& path);
+    void OpenCallLog();
+    // Notices and content downloads (orvane_dlg_notices.cpp).
+    void CreateContentService();
+    bool HandleContentMessage(uint32_t msg, skin::WPARAM w);
+    // Commands (orvane_dlg_commands.cpp).
+    void SendVolume(int kind, int value);
+    void ShowSkinMenu(int index, int left, int bottom);
+    const MenuSlot* FindMenuSlot(int command) const;
+    void RunMenuSlot(const MenuSlot& slot);
 
     app::ClientSettings* settings_;
     Environment env_;
@@ -182,7 +284,22 @@ class COrvaneDlg final : public skin::CSkinDialog,
     QIcon mailIcon_;
     LoginDialogRunner loginDialog_;
     bool ending_ = false;
-    std::vector<std::string> recentNumbers_;
+    records::RecentNumbers recentNumbers_;
+    // Button 36's number: nothing sets it after start-up, so it stays empty.
+    std::string previousNumber_;
+    std::unique_ptr<QMenu> recentMenu_;
+    std::array<SkinPopupMenu, 3> skinMenus_;
+    std::unique_ptr<CCallLogDlg> callLog_;
+    std::unique_ptr<WebViewModule> webViews_;
+    std::vector<std::unique_ptr<CWebDialog>> webDialogs_;
+    platform::PosixProcessRunner processRunner_;
+    std::unique_ptr<ContentPort> contentPort_;
+    std::unique_ptr<services::CContentService> content_;
+    std::string contentUserId_;  // the user whose ID content_'s requests carry
+    QIcon messageIcon_;
+    bool textMessagePending_ = false;
+    bool messageNotice_ = false;
+    bool ringtoneNotice_ = false;
 };
 
 }  // namespace orvane::ui

@@ -35,6 +35,7 @@ void COrvaneDlg::CreateTrayAndNotifier() {
     const auto folder = SkinFolder();
     appIcon_ = IconFile(folder, {"appicon.ico", "appicon.png"});
     mailIcon_ = IconFile(folder, {"mailicon.ico", "mail.png"});
+    messageIcon_ = IconFile(folder, {"messageicon.ico", "message.png"});
     tray_ = std::make_unique<CTrayIcon>();
     tray_->Create([this](int command) { OnTrayCommand(command); },
                   [this] {
@@ -82,7 +83,9 @@ void COrvaneDlg::OnTrayCommand(int command) {
     switch (command) {
         case kTrayCommandOpen:
             RestoreTrayIcon();
-            if (!logic_->LoginOpen()) {
+            if (textMessagePending_) {
+                OpenTextMessages();
+            } else if (!logic_->LoginOpen()) {
                 showNormal();
                 raise();
                 activateWindow();
@@ -106,13 +109,6 @@ void COrvaneDlg::OnTrayCommand(int command) {
 void COrvaneDlg::OpenAbout() {
     CAboutDlg dialog(languageFile_, this, appIcon_);
     dialog.Run();
-}
-
-void COrvaneDlg::OnNotifierClick(bool) {
-    RestoreTrayIcon();
-    if (notifier_) {
-        notifier_->Hide();
-    }
 }
 
 }  // namespace orvane::ui

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/com/com_types.h"
+#include "support/private_network.h"
 #include "support/temp_dir.h"
 
 namespace orvane::test {
@@ -87,18 +88,7 @@ inline bool RunInPrivateNetwork(const std::function<void()>& body) {
     bool ran = false;
     std::thread worker([&] {
         // A namespace change of one thread leaves the rest of the process where it was.
-        if (::unshare(CLONE_NEWNET) != 0) {
-            return;
-        }
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        ifreq request{};
-        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-        request.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
-        const bool up = fd >= 0 && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        if (!up) {
+        if (!EnterPrivateNetwork()) {
             return;
         }
         ran = true;

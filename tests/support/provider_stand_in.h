@@ -82,8 +82,9 @@ class ProviderStandIn {
     }
 
     // Starts the server; tls makes it HTTPS with certificateFile(). With a content key the
-    // server deciphers and checks content requests and can encipher answers.
-    bool start(bool tls, const std::string& content_key = {}) {
+    // server deciphers and checks content requests and can encipher answers. Port 0: any free
+    // port.
+    bool start(bool tls, const std::string& content_key = {}, int port = 0) {
         tls_ = tls;
         writeFile(answersFile(), "");
         writeFile(logFile(), "");
@@ -93,6 +94,9 @@ class ProviderStandIn {
             "--log",        logFile().string()};
         if (!content_key.empty()) {
             argv.insert(argv.end(), {"--content-key", content_key});
+        }
+        if (port != 0) {
+            argv.insert(argv.end(), {"--port", std::to_string(port)});
         }
         if (tls) {
             if (!makeCertificate(dir_.path(), error_)) {

@@ -1,5 +1,5 @@
-// The real program started twice in a private environment: the second copy reports that the
-// first is running and ends; the first goes on.
+// The real program in a private environment: the second copy reports that the first is running
+// and ends while the first goes on; and the program starts without the web engine mapped.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -73,21 +73,26 @@ void Stop(pid_t pid) {
     }
 }
 
+// The programs started here see only the user folders under `home`, and no display.
+void IsolateUser(const std::filesystem::path& home, ScopedEnvironment& env) {
+    for (const char* sub : {"config", "data", "cache", "runtime"}) {
+        std::filesystem::create_directories(home / sub);
+    }
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    env.Set("XDG_CONFIG_HOME", (home / "config").string());
+    env.Set("XDG_DATA_HOME", (home / "data").string());
+    env.Set("XDG_CACHE_HOME", (home / "cache").string());
+    env.Set("XDG_RUNTIME_DIR", (home / "runtime").string());
+    env.Set("QT_QPA_PLATFORM", "offscreen");
+}
+
 TEST(SecondInstanceTest, SecondCopyShowsTheMessageAndTheFirstKeepsRunning) {
     if (!std::filesystem::exists(kProgram)) {
         GTEST_SKIP() << "the program has not been built: " << kProgram;
     }
     test::TempDir home;
-    for (const char* sub : {"config", "data", "cache", "runtime"}) {
-        std::filesystem::create_directories(home.path() / sub);
-    }
-    std::filesystem::permissions(home.path() / "runtime", std::filesystem::perms::owner_all);
     ScopedEnvironment env;
-    env.Set("XDG_CONFIG_HOME", (home.path() / "config").string());
-    env.Set("XDG_DATA_HOME", (home.path() / "data").string());
-    env.Set("XDG_CACHE_HOME", (home.path() / "cache").string());
-    env.Set("XDG_RUNTIME_DIR", (home.path() / "runtime").string());
-    env.Set("QT_QPA_PLATFORM", "offscreen");
+    IsolateUser(home.path(), env);
 
     const auto lock_file = home.path() / "runtime" / (app::InstanceLockName() + ".lock");
     const auto first_log = home.path() / "first.log";
@@ -113,6 +118,30 @@ TEST(SecondInstanceTest, SecondCopyShowsTheMessageAndTheFirstKeepsRunning) {
     EXPECT_NE(ReadFile(second_log).find("Error"), std::string::npos);
     EXPECT_TRUE(Running(first)) << ReadFile(first_log);
     Stop(first);
+}
+
+TEST(SecondInstanceTest, ProgramStartsWithoutTheWebEngineMapped) {
+    if (!std::filesystem::exists(kProgram)) {
+        GTEST_SKIP() << "the program has not been built: " << kProgram;
+    }
+    test::TempDir home;
+    ScopedEnvironment env;
+    IsolateUser(home.path(), env);
+
+    const auto log = home.path() / "orvane.log";
+    const pid_t program = test::SpawnProcess({kProgram}, log.string());
+    ASSERT_GT(program, 0);
+    const auto maps = "/proc/" + std::to_string(program) + "/maps";
+    // Started: the widgets library is in, and the window (with the login dialog) is up.
+    const bool started =
+        WaitUntil([&] { return ReadFile(maps).find("libQt6Widgets") != std::string::npos; }, 20s);
+    std::this_thread::sleep_for(1500ms);
+    const std::string mapped = ReadFile(maps);
+    const bool running = Running(program);
+    Stop(program);
+    ASSERT_TRUE(started) << ReadFile(log);
+    ASSERT_TRUE(running) << ReadFile(log);
+    EXPECT_EQ(mapped.find("WebEngine"), std::string::npos);
 }
 
 }  // namespace
