@@ -54,6 +54,15 @@ class PulseDaemon {
         StopProcess(pid_);
         ::unsetenv("PULSE_SERVER");
     }
+    // Kills the daemon at once, as a crash of the sound server would.
+    void kill() {
+        if (pid_ > 0) {
+            ::kill(-pid_, SIGKILL);
+            WaitProcess(pid_, std::chrono::seconds(5));
+            pid_ = -1;
+        }
+    }
+    const std::filesystem::path& folder() const { return dir_.path(); }
     PulseDaemon(const PulseDaemon&) = delete;
     PulseDaemon& operator=(const PulseDaemon&) = delete;
 
