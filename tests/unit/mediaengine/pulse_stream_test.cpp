@@ -163,16 +163,21 @@ TEST_F(PulseStreamTest, ClosingStreamsWithAudioQueuedIsPrompt) {
     auto microphone = backend.openCapture("", format_, nullptr);
     auto speaker = backend.openPlayback("orvane_a", format_, nullptr);
     ASSERT_TRUE(microphone && speaker);
-    const auto tone = test::sineTone(500, 5000, kRate, 10 * kFrame);
+    // A call's loop, past the two seconds an idle null sink takes to serve its first stream.
+    std::vector<int16_t> frame(kFrame);
+    for (int i = 0; i < 250; ++i) {
+        ASSERT_TRUE(microphone->read(frame));
+        ASSERT_TRUE(speaker->write(frame));
+    }
+    const auto tone = test::sineTone(500, 5000, kRate, 6 * kFrame);
     for (size_t at = 0; at < tone.size(); at += kFrame) {
         ASSERT_TRUE(speaker->write({tone.data() + at, kFrame}));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // capture keeps arriving
     const auto start = Clock::now();
     speaker.reset();
     microphone.reset();
-    // The queued 100 ms play out; nothing waits for the one-second bounds.
-    EXPECT_LT(secondsSince(start), 0.8);
+    // What is queued plays out; nothing waits for the one-second bounds.
+    EXPECT_LT(secondsSince(start), 0.6);
 }
 
 TEST_F(PulseStreamTest, ServerCrashEndsReadsAndWritesPromptly) {
