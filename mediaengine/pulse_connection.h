@@ -7,20 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "mediaengine/pulse_library.h"
 
 namespace orvane::mediaengine {
-
-// A playback stream that can hand queued audio to the server while the mainloop thread is
-// awake anyway.
-class PulsePlaybackFlush {
-  public:
-    virtual ~PulsePlaybackFlush() = default;
-    // On the mainloop thread, holding its lock: this much more audio may go to the server.
-    virtual void flushQueued(uint64_t microseconds) = 0;
-};
 
 class PulseConnection final {
   public:
@@ -51,17 +41,6 @@ class PulseConnection final {
         const PulseConnection& connection_;
     };
 
-    // Capture data wakes the mainloop thread once per fragment; the playback streams hand their
-    // queued audio over in the same wake-up, as much as the fragment lasts, so the server never
-    // has to wake us to ask for it. All three under the mainloop lock.
-    void addPlayback(PulsePlaybackFlush* playback) { playbacks_.push_back(playback); }
-    void removePlayback(PulsePlaybackFlush* playback) { std::erase(playbacks_, playback); }
-    void onCaptured(uint64_t microseconds) {
-        for (PulsePlaybackFlush* playback : playbacks_) {
-            playback->flushQueued(microseconds);
-        }
-    }
-
   private:
     static void onStateChange(pa_context* context, void* self);
 
@@ -71,7 +50,6 @@ class PulseConnection final {
     std::mutex mutex_;  // guards state_ between the mainloop thread and open()
     std::condition_variable state_changed_;
     pa_context_state_t state_ = PA_CONTEXT_CONNECTING;
-    std::vector<PulsePlaybackFlush*> playbacks_;  // under the mainloop lock
 };
 
 }  // namespace orvane::mediaengine

@@ -15,8 +15,8 @@ constexpr auto kOpenTimeout = std::chrono::seconds(2);
 // seconds an idle null sink runs ahead before it serves its first stream.
 constexpr auto kStallTimeout = std::chrono::seconds(3);
 constexpr auto kDrainTimeout = std::chrono::seconds(1);
-// Capture arrives two frames at a time. Playback keeps six frames at the server and is topped up
-// as capture arrives; the server asks for more only when that falls behind by three frames.
+// Capture arrives two frames at a time; playback keeps six frames at the server and is asked
+// for three at a time: one wake-up per 20 ms and per 30 ms, with room for a busy machine.
 constexpr uint32_t kCaptureFragmentFrames = 2;
 constexpr uint32_t kPlaybackTargetFrames = 6;
 constexpr uint32_t kPlaybackRequestFrames = 3;
@@ -25,7 +25,7 @@ constexpr uint32_t kPlaybackRequestFrames = 3;
 constexpr size_t kCaptureQueueFrames = 20;
 constexpr size_t kPlaybackQueueFrames = 6;
 
-class PulseStream final : public AudioCapture, public AudioPlayback, public PulsePlaybackFlush {
+class PulseStream final : public AudioCapture, public AudioPlayback {
   public:
     PulseStream(std::shared_ptr<PulseConnection> connection, bool capture,
                 const AudioFormat& format)
@@ -41,16 +41,12 @@ class PulseStream final : public AudioCapture, public AudioPlayback, public Puls
     bool open(const std::string& device, std::string* error);
     bool read(std::span<int16_t> frame) override;
     bool write(std::span<const int16_t> frame) override;
-    void flushQueued(uint64_t microseconds) override;
 
   private:
     static void onStateChange(pa_stream* stream, void* self);
     static void onReadable(pa_stream* stream, size_t bytes, void* self);
     static void onWritable(pa_stream* stream, size_t bytes, void* self);
     static void onDrained(pa_stream* stream, int success, void* self);
-    // Under the mainloop lock: hands the server what it asked for and could not get yet, or
-    // more, up to extra samples, as far as the queue goes.
-    void handOver(size_t extra);
     void drain();
     void close();
     bool good() const { return PA_STREAM_IS_GOOD(state_); }
@@ -61,14 +57,13 @@ class PulseStream final : public AudioCapture, public AudioPlayback, public Puls
     const AudioFormat format_;
     const size_t frame_samples_;
     pa_stream* stream_ = nullptr;    // changed under the mainloop lock
-    std::vector<int16_t> outgoing_;  // under the mainloop lock
+    std::vector<int16_t> outgoing_;  // mainloop thread only
     bool closing_ = false;           // under the mainloop lock
 
     std::mutex mutex_;  // guards the fields below between the mainloop thread and the caller
     std::condition_variable changed_;
     pa_stream_state_t state_ = PA_STREAM_CREATING;
     std::deque<int16_t> queue_;
-    size_t owed_ = 0;  // samples the server asked for that the queue did not have
     bool drained_ = false;
 };
 
@@ -102,7 +97,6 @@ bool PulseStream::open(const std::string& device, std::string* error) {
                 attr.prebuf = attr.minreq;
                 pa_.stream_set_write_callback(stream_, onWritable, this);
                 result = pa_.stream_connect_playback(stream_, name, &attr, flags, nullptr, nullptr);
-                connection_->addPlayback(this);
             }
         }
     }
@@ -134,47 +128,14 @@ bool PulseStream::read(std::span<int16_t> frame) {
 
 bool PulseStream::write(std::span<const int16_t> frame) {
     const size_t room = std::max(kPlaybackQueueFrames * frame_samples_, frame.size());
-    bool owing = false;
-    {
-        std::unique_lock lock(mutex_);
-        const bool has_room = changed_.wait_for(
-            lock, kStallTimeout, [&] { return !good() || queue_.size() + frame.size() <= room; });
-        if (capture_ || !has_room || !good()) {
-            return false;
-        }
-        queue_.insert(queue_.end(), frame.begin(), frame.end());
-        owing = owed_ > 0;
+    std::unique_lock lock(mutex_);
+    const bool has_room = changed_.wait_for(
+        lock, kStallTimeout, [&] { return !good() || queue_.size() + frame.size() <= room; });
+    if (capture_ || !has_room || !good()) {
+        return false;
     }
-    if (owing) {
-        // The server is waiting: wake the mainloop thread rather than let playback stall.
-        PulseConnection::Lock lock(*connection_);
-        if (!closing_) {
-            handOver(0);
-        }
-    }
+    queue_.insert(queue_.end(), frame.begin(), frame.end());
     return true;
-}
-
-void PulseStream::flushQueued(uint64_t microseconds) {
-    if (!closing_) {
-        handOver(size_t(microseconds * uint64_t(format_.sample_rate_hz) / 1000000));
-    }
-}
-
-void PulseStream::handOver(size_t extra) {
-    auto& out = outgoing_;
-    {
-        std::lock_guard lock(mutex_);
-        const size_t n = std::min(std::max(extra, owed_), queue_.size());
-        out.assign(queue_.begin(), queue_.begin() + std::ptrdiff_t(n));
-        queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(n));
-        owed_ -= std::min(owed_, n);
-    }
-    changed_.notify_all();
-    if (!out.empty()) {
-        pa_.stream_write(stream_, out.data(), out.size() * sizeof(int16_t), nullptr, 0,
-                         PA_SEEK_RELATIVE);
-    }
 }
 
 void PulseStream::onStateChange(pa_stream* stream, void* self) {
@@ -192,10 +153,8 @@ void PulseStream::onReadable(pa_stream* stream, size_t, void* self) {
     auto* that = static_cast<PulseStream*>(self);
     const void* data = nullptr;
     size_t bytes = 0;
-    size_t captured = 0;
     while (that->pa_.stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
         const size_t samples = bytes / sizeof(int16_t);
-        captured += samples;
         {
             std::lock_guard lock(that->mutex_);
             if (data != nullptr) {
@@ -213,19 +172,28 @@ void PulseStream::onReadable(pa_stream* stream, size_t, void* self) {
         that->pa_.stream_drop(stream);
     }
     that->changed_.notify_all();
-    that->connection_->onCaptured(uint64_t(captured) * 1000000 /
-                                  uint64_t(std::max(1, that->format_.sample_rate_hz)));
 }
 
-void PulseStream::onWritable(pa_stream*, size_t bytes, void* self) {
+void PulseStream::onWritable(pa_stream* stream, size_t bytes, void* self) {
     auto* that = static_cast<PulseStream*>(self);
+    const size_t wanted = bytes / sizeof(int16_t);
+
+    auto& out = that->outgoing_;
+    out.clear();
     {
-        // bytes is all the server is waiting for, including what it asked for before.
         std::lock_guard lock(that->mutex_);
-        that->owed_ = bytes / sizeof(int16_t);
+        const size_t n = std::min(wanted, that->queue_.size());
+        out.assign(that->queue_.begin(), that->queue_.begin() + std::ptrdiff_t(n));
+        that->queue_.erase(that->queue_.begin(), that->queue_.begin() + std::ptrdiff_t(n));
     }
+    that->changed_.notify_all();
     if (!that->closing_) {
-        that->handOver(0);
+        // A writer that is late gets silence in its place rather than a stalled stream.
+        out.resize(wanted, int16_t{0});
+    }
+    if (!out.empty()) {
+        that->pa_.stream_write(stream, out.data(), out.size() * sizeof(int16_t), nullptr, 0,
+                               PA_SEEK_RELATIVE);
     }
 }
 
@@ -281,7 +249,6 @@ void PulseStream::close() {
         drain();
     }
     PulseConnection::Lock lock(*connection_);
-    connection_->removePlayback(this);
     pa_.stream_set_state_callback(stream_, nullptr, nullptr);
     pa_.stream_set_read_callback(stream_, nullptr, nullptr);
     pa_.stream_set_write_callback(stream_, nullptr, nullptr);
