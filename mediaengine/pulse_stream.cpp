@@ -14,15 +14,17 @@ constexpr auto kOpenTimeout = std::chrono::seconds(2);
 // A server that takes or gives no audio for this long counts as gone. Longer than the two
 // seconds an idle null sink runs ahead before it serves its first stream.
 constexpr auto kStallTimeout = std::chrono::seconds(3);
-constexpr auto kDrainTimeout = std::chrono::seconds(1);
+// Closing lets queued audio play out, as long as a stalled server may take to go on.
+constexpr auto kDrainTimeout = kStallTimeout;
 // Capture arrives two frames at a time; playback keeps six frames at the server and is asked
 // for three at a time: one wake-up per 20 ms and per 30 ms, with room for a busy machine.
 constexpr uint32_t kCaptureFragmentFrames = 2;
 constexpr uint32_t kPlaybackTargetFrames = 6;
 constexpr uint32_t kPlaybackRequestFrames = 3;
-// Our side of each stream: a reader that falls behind loses the oldest audio; a writer that
-// runs ahead waits for room, so playback adds at most 60 ms here.
-constexpr size_t kCaptureQueueFrames = 20;
+// Our side of each stream. Capture keeps a burst whole (an idle null sink renders two seconds
+// at once for its monitor); a reader that stops reading loses the oldest audio beyond three
+// seconds. A writer that runs ahead waits for room, so playback adds at most 60 ms here.
+constexpr size_t kCaptureQueueFrames = 300;
 constexpr size_t kPlaybackQueueFrames = 6;
 
 class PulseStream final : public AudioCapture, public AudioPlayback {
@@ -47,6 +49,9 @@ class PulseStream final : public AudioCapture, public AudioPlayback {
     static void onReadable(pa_stream* stream, size_t bytes, void* self);
     static void onWritable(pa_stream* stream, size_t bytes, void* self);
     static void onDrained(pa_stream* stream, int success, void* self);
+    // Under the mainloop lock: gives the server up to wanted samples (at least what it is
+    // still owed) from the queue; what the queue lacks is owed.
+    void handOver(size_t wanted);
     void drain();
     void close();
     bool good() const { return PA_STREAM_IS_GOOD(state_); }
@@ -57,13 +62,14 @@ class PulseStream final : public AudioCapture, public AudioPlayback {
     const AudioFormat format_;
     const size_t frame_samples_;
     pa_stream* stream_ = nullptr;    // changed under the mainloop lock
-    std::vector<int16_t> outgoing_;  // mainloop thread only
+    std::vector<int16_t> outgoing_;  // under the mainloop lock
     bool closing_ = false;           // under the mainloop lock
 
     std::mutex mutex_;  // guards the fields below between the mainloop thread and the caller
     std::condition_variable changed_;
     pa_stream_state_t state_ = PA_STREAM_CREATING;
     std::deque<int16_t> queue_;
+    size_t owed_ = 0;  // samples the server asked for before there was audio to give
     bool drained_ = false;
 };
 
@@ -128,13 +134,25 @@ bool PulseStream::read(std::span<int16_t> frame) {
 
 bool PulseStream::write(std::span<const int16_t> frame) {
     const size_t room = std::max(kPlaybackQueueFrames * frame_samples_, frame.size());
-    std::unique_lock lock(mutex_);
-    const bool has_room = changed_.wait_for(
-        lock, kStallTimeout, [&] { return !good() || queue_.size() + frame.size() <= room; });
-    if (capture_ || !has_room || !good()) {
-        return false;
+    {
+        std::unique_lock lock(mutex_);
+        const bool has_room = changed_.wait_for(lock, kStallTimeout, [&] {
+            return !good() || queue_.size() + frame.size() <= std::max(room, owed_);
+        });
+        if (capture_ || !has_room || !good()) {
+            return false;
+        }
+        queue_.insert(queue_.end(), frame.begin(), frame.end());
+        if (owed_ == 0) {
+            return true;
+        }
     }
-    queue_.insert(queue_.end(), frame.begin(), frame.end());
+    // The server asked for audio the queue did not have: it goes out at once. Only a writer
+    // that falls behind the server's pace pays this wake-up of the mainloop thread.
+    PulseConnection::Lock lock(*connection_);
+    if (!closing_) {
+        handOver(0);
+    }
     return true;
 }
 
@@ -174,26 +192,27 @@ void PulseStream::onReadable(pa_stream* stream, size_t, void* self) {
     that->changed_.notify_all();
 }
 
-void PulseStream::onWritable(pa_stream* stream, size_t bytes, void* self) {
+void PulseStream::onWritable(pa_stream*, size_t bytes, void* self) {
     auto* that = static_cast<PulseStream*>(self);
-    const size_t wanted = bytes / sizeof(int16_t);
-
-    auto& out = that->outgoing_;
-    out.clear();
-    {
-        std::lock_guard lock(that->mutex_);
-        const size_t n = std::min(wanted, that->queue_.size());
-        out.assign(that->queue_.begin(), that->queue_.begin() + std::ptrdiff_t(n));
-        that->queue_.erase(that->queue_.begin(), that->queue_.begin() + std::ptrdiff_t(n));
-    }
-    that->changed_.notify_all();
     if (!that->closing_) {
-        // A writer that is late gets silence in its place rather than a stalled stream.
-        out.resize(wanted, int16_t{0});
+        that->handOver(bytes / sizeof(int16_t));
     }
+}
+
+void PulseStream::handOver(size_t wanted) {
+    auto& out = outgoing_;
+    {
+        std::lock_guard lock(mutex_);
+        wanted = std::max(wanted, owed_);
+        const size_t n = std::min(wanted, queue_.size());
+        out.assign(queue_.begin(), queue_.begin() + std::ptrdiff_t(n));
+        queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(n));
+        owed_ = wanted - n;
+    }
+    changed_.notify_all();
     if (!out.empty()) {
-        that->pa_.stream_write(stream, out.data(), out.size() * sizeof(int16_t), nullptr, 0,
-                               PA_SEEK_RELATIVE);
+        pa_.stream_write(stream_, out.data(), out.size() * sizeof(int16_t), nullptr, 0,
+                         PA_SEEK_RELATIVE);
     }
 }
 

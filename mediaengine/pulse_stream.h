@@ -1,8 +1,8 @@
 #pragma once
 // The streams of the PulseAudio backend. Their callbacks run on the connection's mainloop
 // thread and meet the caller's thread in a small sample buffer: read() waits for captured audio;
-// write() queues audio that the mainloop thread hands over whenever the server asks for more,
-// so the caller's thread never wakes the mainloop thread.
+// write() queues audio that the mainloop thread hands over whenever the server asks for more.
+// The caller's thread wakes the mainloop thread only when it falls behind the server's pace.
 
 #include <memory>
 #include <string>
