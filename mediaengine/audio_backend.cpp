@@ -2,6 +2,7 @@
 
 #include "mediaengine/alsa_audio.h"
 #include "mediaengine/audio_device.h"
+#include "mediaengine/auto_audio.h"
 #include "mediaengine/echo_audio.h"
 #include "mediaengine/file_audio.h"
 #include "mediaengine/pulse_audio.h"
@@ -44,14 +45,7 @@ std::unique_ptr<AudioBackend> makeAudioBackend(const std::string& backend_spec, 
         return std::make_unique<AlsaAudioBackend>();
     }
     if (kind == "auto" || backend_spec.empty()) {
-        if (PulseAudioBackend::serverRunning()) {
-            return std::make_unique<PulseAudioBackend>();
-        }
-        auto alsa = std::make_unique<AlsaAudioBackend>();
-        if (!alsa->devices().empty()) {
-            return alsa;
-        }
-        return std::make_unique<FileAudioBackend>("", "");
+        return std::make_unique<AutoAudioBackend>();
     }
     if (error != nullptr) {
         *error = "unknown audio backend '" + backend_spec + "'";

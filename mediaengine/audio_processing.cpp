@@ -13,6 +13,14 @@ namespace {
 
 // Mean absolute level above which the far end counts as talking (about -40 dBFS).
 constexpr int kTalkLevel = 300;
+// Mean absolute level below which the speaker counts as silent (about -66 dBFS): no echo of it
+// is worth cancelling.
+constexpr int kAudibleLevel = 16;
+constexpr int kFrameMs = 10;
+
+bool digitalSilence(std::span<const int16_t> frame) {
+    return std::all_of(frame.begin(), frame.end(), [](int16_t s) { return s == 0; });
+}
 
 int meanLevel(std::span<const int16_t> frame) {
     if (frame.empty()) {
@@ -44,6 +52,7 @@ AudioProcessing::AudioProcessing(const TSRealDuplexParams& params, int frame_sam
       cleaned_(size_t(frame_samples), 0) {
     if (params.echo_cancel != 0 && full_duplex_) {
         const int tail_ms = 64 * int(std::clamp<uint32_t>(params.echo_tail_code, 1, 8));
+        echo_tail_frames_ = (tail_ms + kFrameMs - 1) / kFrameMs;
         echo_ = speex_echo_state_init(frame_samples, sample_rate_hz * tail_ms / 1000);
         if (echo_ != nullptr) {
             int rate = sample_rate_hz;
@@ -85,11 +94,15 @@ void AudioProcessing::processCapture(std::span<int16_t> frame) {
         std::fill(frame.begin(), frame.end(), int16_t{0});
         return;
     }
-    if (echo_ != nullptr) {
+    // The canceller runs while an echo of what was played can still come back; once the
+    // speaker has been silent for the whole tail its history holds only that silence, so it
+    // takes up again, converged, when the far end speaks.
+    if (echo_ != nullptr && silent_played_frames_ <= echo_tail_frames_) {
         speex_echo_cancellation(echo_, frame.data(), played_.data(), cleaned_.data());
         std::copy(cleaned_.begin(), cleaned_.end(), frame.begin());
     }
-    if (preprocess_ != nullptr) {
+    // A muted or absent microphone gives exact zeros: nothing to clean or level.
+    if (preprocess_ != nullptr && !digitalSilence(frame)) {
         speex_preprocess_run(preprocess_, frame.data());
     }
 }
@@ -99,7 +112,9 @@ void AudioProcessing::onPlayed(std::span<const int16_t> frame) {
         return;
     }
     std::copy(frame.begin(), frame.end(), played_.begin());
-    far_end_talking_ = meanLevel(frame) > kTalkLevel;
+    const int level = meanLevel(frame);
+    far_end_talking_ = level > kTalkLevel;
+    silent_played_frames_ = level > kAudibleLevel ? 0 : std::min(silent_played_frames_ + 1, kLong);
 }
 
 }  // namespace orvane::mediaengine

@@ -32,6 +32,9 @@ class AudioProcessing final {
     std::vector<int16_t> played_;
     std::vector<int16_t> cleaned_;
     bool far_end_talking_ = false;
+    static constexpr int kLong = 1 << 20;
+    int echo_tail_frames_ = 0;
+    int silent_played_frames_ = kLong;  // frames since the speaker last played something audible
 };
 
 }  // namespace orvane::mediaengine

@@ -1,6 +1,7 @@
 #include "mediaengine/media_channel.h"
 
 #include <poll.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -240,6 +241,7 @@ TSChannelStats MediaChannel::stats() const {
 }
 
 void MediaChannel::audioLoop() {
+    ::pthread_setname_np(::pthread_self(), "orvane-audio");
     std::vector<int16_t> mic(kAudioFrameSamples);
     std::vector<int16_t> speaker(kAudioFrameSamples);
     const AudioFormat format{kSampleRateHz, kAudioFrameSamples};
@@ -484,6 +486,7 @@ void MediaChannel::sendRtcpReport() {
 }
 
 void MediaChannel::networkLoop() {
+    ::pthread_setname_np(::pthread_self(), "orvane-rtp");
     const int interval_s =
         config_.rtcp_interval_s > 0 ? config_.rtcp_interval_s : kDefaultRtcpIntervalS;
     auto next_report = std::chrono::steady_clock::now() + std::chrono::seconds(interval_s);

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include "mediaengine/pulse_connection.h"
 #include "mediaengine/pulse_library.h"
+#include "mediaengine/pulse_stream.h"
 
 namespace orvane::mediaengine {
 namespace {
@@ -107,63 +109,6 @@ void onServer(pa_context*, const pa_server_info* info, void* data) {
     }
 }
 
-pa_sample_spec sampleSpec(const AudioFormat& format) {
-    return {PA_SAMPLE_S16LE, uint32_t(format.sample_rate_hz), 1};
-}
-
-class PulseCapture final : public AudioCapture {
-  public:
-    PulseCapture(const PulseLibrary& pa, pa_simple* stream) : pa_(pa), stream_(stream) {}
-    ~PulseCapture() override { pa_.simple_free(stream_); }
-    bool read(std::span<int16_t> frame) override {
-        int err = 0;
-        return pa_.simple_read(stream_, frame.data(), frame.size_bytes(), &err) == 0;
-    }
-
-  private:
-    const PulseLibrary& pa_;
-    pa_simple* stream_;
-};
-
-class PulsePlayback final : public AudioPlayback {
-  public:
-    PulsePlayback(const PulseLibrary& pa, pa_simple* stream) : pa_(pa), stream_(stream) {}
-    ~PulsePlayback() override {
-        int err = 0;
-        pa_.simple_drain(stream_, &err);
-        pa_.simple_free(stream_);
-    }
-    bool write(std::span<const int16_t> frame) override {
-        int err = 0;
-        return pa_.simple_write(stream_, frame.data(), frame.size_bytes(), &err) == 0;
-    }
-
-  private:
-    const PulseLibrary& pa_;
-    pa_simple* stream_;
-};
-
-pa_simple* openStream(const PulseLibrary& pa, pa_stream_direction_t direction,
-                      const std::string& device, const AudioFormat& format, std::string* error) {
-    const pa_sample_spec sample_spec = sampleSpec(format);
-    const uint32_t frame_bytes = uint32_t(format.frame_samples) * 2;
-    // Small buffers keep the added delay to a few frames.
-    pa_buffer_attr attr{};
-    attr.maxlength = uint32_t(-1);
-    attr.tlength = frame_bytes * 6;
-    attr.prebuf = uint32_t(-1);
-    attr.minreq = uint32_t(-1);
-    attr.fragsize = frame_bytes;
-    int err = 0;
-    pa_simple* stream = pa.simple_new(
-        nullptr, kAppName, direction, device.empty() ? nullptr : device.c_str(),
-        direction == PA_STREAM_RECORD ? "Microphone" : "Call", &sample_spec, nullptr, &attr, &err);
-    if (stream == nullptr && error != nullptr) {
-        *error = pa.strerror(err);
-    }
-    return stream;
-}
-
 const PulseLibrary* Library(std::string* error) {
     const PulseLibrary* pa = PulseLibrary::get();
     if (pa == nullptr && error != nullptr) {
@@ -199,20 +144,32 @@ std::vector<AudioDeviceInfo> PulseAudioBackend::devices() {
     return listing.devices;
 }
 
+std::shared_ptr<PulseConnection> PulseAudioBackend::connection(std::string* error) {
+    const PulseLibrary* pa = Library(error);
+    if (pa == nullptr) {
+        return nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    auto shared = connection_.lock();
+    if (!shared) {
+        shared = PulseConnection::open(*pa, error);
+        connection_ = shared;
+    }
+    return shared;
+}
+
 std::unique_ptr<AudioCapture> PulseAudioBackend::openCapture(const std::string& device,
                                                              const AudioFormat& format,
                                                              std::string* error) {
-    const PulseLibrary* pa = Library(error);
-    pa_simple* stream = pa ? openStream(*pa, PA_STREAM_RECORD, device, format, error) : nullptr;
-    return stream ? std::make_unique<PulseCapture>(*pa, stream) : nullptr;
+    auto shared = connection(error);
+    return shared ? openPulseCapture(std::move(shared), device, format, error) : nullptr;
 }
 
 std::unique_ptr<AudioPlayback> PulseAudioBackend::openPlayback(const std::string& device,
                                                                const AudioFormat& format,
                                                                std::string* error) {
-    const PulseLibrary* pa = Library(error);
-    pa_simple* stream = pa ? openStream(*pa, PA_STREAM_PLAYBACK, device, format, error) : nullptr;
-    return stream ? std::make_unique<PulsePlayback>(*pa, stream) : nullptr;
+    auto shared = connection(error);
+    return shared ? openPulsePlayback(std::move(shared), device, format, error) : nullptr;
 }
 
 }  // namespace orvane::mediaengine

@@ -1,9 +1,15 @@
 #pragma once
-// Audio through a PulseAudio server (PipeWire's pulse server works the same way).
+// Audio through a PulseAudio server (PipeWire's pulse server works the same way), on its
+// asynchronous API: one mainloop thread serves every stream open at the same time.
+
+#include <memory>
+#include <mutex>
 
 #include "mediaengine/audio_device.h"
 
 namespace orvane::mediaengine {
+
+class PulseConnection;
 
 class PulseAudioBackend final : public AudioBackend {
   public:
@@ -18,6 +24,13 @@ class PulseAudioBackend final : public AudioBackend {
 
     // True when a server answers within a short time.
     static bool serverRunning();
+
+  private:
+    // The connection the streams open now share; made again once the last one has closed.
+    std::shared_ptr<PulseConnection> connection(std::string* error);
+
+    std::mutex mutex_;  // guards connection_
+    std::weak_ptr<PulseConnection> connection_;
 };
 
 }  // namespace orvane::mediaengine

@@ -6,7 +6,7 @@ the tests' answering scenario, is the far end and echoes the RTP it gets. Each p
 with PCMU and the phone process's CPU time (user + system, all threads) is read from /proc over the call.
 baresip plays and records through ALSA's pulse plugin; it is skipped when missing.
 
-usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60]
+usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60] [--threads]
 """
 
 import argparse
@@ -109,14 +109,40 @@ class FarEnd:
         self.process.wait()
 
 
-def measure(name, process, seconds):
+def thread_counters(pid):
+    """CPU seconds and voluntary context switches (sleeps) of each live thread, by thread id."""
+    counters = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as comm_file:
+                comm = comm_file.read().strip()
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as schedstat:
+                cpu = int(schedstat.read().split()[0]) / 1e9
+            with open(f"/proc/{pid}/task/{tid}/status") as status:
+                switches = next(int(line.split()[1]) for line in status
+                                if line.startswith("voluntary_ctxt_switches"))
+        except (OSError, StopIteration):
+            continue
+        counters[tid] = (comm, cpu, switches)
+    return counters
+
+
+def measure(name, process, seconds, per_thread):
     before = cpu_seconds(process.pid)
+    threads_before = thread_counters(process.pid)
     start = time.monotonic()
     time.sleep(seconds)
     used = cpu_seconds(process.pid) - before
+    threads_after = thread_counters(process.pid)
     elapsed = time.monotonic() - start
     print(f"{name}: {used / elapsed * 100:.2f} % of one core over {elapsed:.0f} s of call "
           f"({used:.2f} s CPU), RSS {rss_mib(process.pid):.1f} MiB")
+    if not per_thread:
+        return
+    for tid, (comm, cpu, switches) in sorted(threads_after.items(), key=lambda t: int(t[0])):
+        _, cpu_before, switches_before = threads_before.get(tid, (comm, 0.0, 0))
+        print(f"  thread {tid:>7} {comm:<16} {(cpu - cpu_before) / elapsed * 100:6.2f} % "
+              f"{(switches - switches_before) / elapsed:7.1f} wake-ups/s")
 
 
 def wait_output(process, text, timeout):
@@ -135,7 +161,7 @@ def wait_output(process, text, timeout):
     return False
 
 
-def run_orvane(console, pulse, far, folder, seconds):
+def run_orvane(console, pulse, far, folder, seconds, per_thread):
     home = os.path.join(folder, "orvane")
     os.makedirs(home)
     env = dict(pulse.env, HOME=home, XDG_CONFIG_HOME=home + "/c", XDG_DATA_HOME=home + "/d",
@@ -151,14 +177,14 @@ def run_orvane(console, pulse, far, folder, seconds):
         if not wait_output(process, "WM_SIP_EVENT 200 ", 10):
             print("orvane-console: the call was not answered")
             return
-        measure("orvane-console", process, seconds)
+        measure("orvane-console", process, seconds, per_thread)
         process.stdin.write("hangup\n")
         process.stdin.flush()
     finally:
         stop(process, "quit\n")
 
 
-def run_baresip(pulse, far, folder, seconds):
+def run_baresip(pulse, far, folder, seconds, per_thread):
     if shutil.which("baresip") is None:
         print("baresip: not installed")
         return
@@ -183,7 +209,7 @@ def run_baresip(pulse, far, folder, seconds):
         if not wait_output(process, "established", 10):
             print("baresip: the call was not answered")
             return
-        measure("baresip", process, seconds)
+        measure("baresip", process, seconds, per_thread)
     finally:
         stop(process, "/quit\n")
 
@@ -192,6 +218,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("console")
     parser.add_argument("--seconds", type=float, default=60.0)
+    parser.add_argument("--threads", action="store_true",
+                        help="also show each thread's CPU and how often it went to sleep")
     args = parser.parse_args()
     for program in ("pulseaudio", "pactl", "sipp"):
         if shutil.which(program) is None:
@@ -200,8 +228,8 @@ def main():
     folder = tempfile.mkdtemp(prefix="orvane-call-cpu-")
     pulse = Pulse(folder)
     try:
-        for run in (lambda far: run_orvane(args.console, pulse, far, folder, args.seconds),
-                    lambda far: run_baresip(pulse, far, folder, args.seconds)):
+        for run in (lambda far: run_orvane(args.console, pulse, far, folder, args.seconds, args.threads),
+                    lambda far: run_baresip(pulse, far, folder, args.seconds, args.threads)):
             far = FarEnd(folder, args.seconds)
             try:
                 run(far)

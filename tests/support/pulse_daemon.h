@@ -48,12 +48,26 @@ class PulseDaemon {
         }
         if (pid_ <= 0 || !mediaengine::PulseAudioBackend::serverRunning()) {
             why_ = "pulseaudio did not come up: " + readFile(dir_.path() / "daemon.log");
+            return;
         }
+        warmUpSinks();
     }
     ~PulseDaemon() {
+        for (const pid_t recorder : recorders_) {
+            StopProcess(recorder);
+        }
         StopProcess(pid_);
         ::unsetenv("PULSE_SERVER");
     }
+    // Kills the daemon at once, as a crash of the sound server would.
+    void kill() {
+        if (pid_ > 0) {
+            ::kill(-pid_, SIGKILL);
+            WaitProcess(pid_, std::chrono::seconds(5));
+            pid_ = -1;
+        }
+    }
+    const std::filesystem::path& folder() const { return dir_.path(); }
     PulseDaemon(const PulseDaemon&) = delete;
     PulseDaemon& operator=(const PulseDaemon&) = delete;
 
@@ -61,7 +75,23 @@ class PulseDaemon {
     const std::string& why() const { return why_; }
 
   private:
+    // An idle null sink renders two seconds at a time, so a stream that starts on it may wait
+    // that long for its first sound. A short-latency recorder on each monitor keeps the sinks
+    // rendering in small steps; the first long step passes before the tests begin.
+    void warmUpSinks() {
+        if (!ProgramInPath("parec")) {
+            return;
+        }
+        for (const char* sink : {"orvane_a", "orvane_b"}) {
+            recorders_.push_back(
+                SpawnProcess({"parec", std::string("--device=") + sink + ".monitor",
+                              "--latency-msec=10", "--raw", "/dev/null"}));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    }
+
     TempDir dir_;
+    std::vector<pid_t> recorders_;
     pid_t pid_ = -1;
     std::string why_;
 };

@@ -10,17 +10,23 @@
 namespace orvane::mediaengine {
 namespace {
 
-// The far end talks (noise-like speech stand-in); the microphone picks up the speaker's sound
-// 30 ms later at half level, as a laptop does. Returns the level of what would be sent during
-// the last second, relative to the echo that came in.
-double echoLeftAfterThreeSeconds(const TSRealDuplexParams& params) {
-    AudioProcessing processing(params, 80, 8000);
-    std::mt19937 random(3);
+// Noise-like speech stand-in for the far end: seconds of talk, or of silence when quiet.
+std::vector<int16_t> farEnd(double seconds, bool quiet = false) {
+    static std::mt19937 random(3);
     std::normal_distribution<double> voice(0, 3000);
-    std::vector<int16_t> played(8000 * 3);
-    for (auto& s : played) {
-        s = int16_t(std::clamp(voice(random), -32000.0, 32000.0));
+    std::vector<int16_t> samples(size_t(8000 * seconds));
+    for (auto& s : samples) {
+        s = quiet ? 0 : int16_t(std::clamp(voice(random), -32000.0, 32000.0));
     }
+    return samples;
+}
+
+// The microphone picks up what the speaker plays 30 ms later at half level, as a laptop does.
+// Returns the level of what would be sent during the last second, relative to the echo that
+// came in.
+double echoLeftInTheLastSecond(const TSRealDuplexParams& params,
+                               const std::vector<int16_t>& played) {
+    AudioProcessing processing(params, 80, 8000);
     constexpr size_t kDelay = 240;
     std::vector<int16_t> sent;
     std::vector<int16_t> echo;
@@ -40,9 +46,23 @@ double echoLeftAfterThreeSeconds(const TSRealDuplexParams& params) {
     return test::rmsLevel(last_sent) / test::rmsLevel(last_echo);
 }
 
+double echoLeftAfterThreeSeconds(const TSRealDuplexParams& params) {
+    return echoLeftInTheLastSecond(params, farEnd(3));
+}
+
 TEST(AudioProcessing, DefaultBlockCancelsTheSpeakersEcho) {
     // At least 20 dB less echo than without processing.
     EXPECT_LT(echoLeftAfterThreeSeconds(VoiceControls::defaultDuplex()), 0.1);
+}
+
+TEST(AudioProcessing, EchoStaysCancelledWhenTheFarEndSpeaksAgainAfterAPause) {
+    // The canceller rests while the speaker is silent; it must not forget what it learnt.
+    auto played = farEnd(3);
+    const auto pause = farEnd(2, true);
+    const auto again = farEnd(1);
+    played.insert(played.end(), pause.begin(), pause.end());
+    played.insert(played.end(), again.begin(), again.end());
+    EXPECT_LT(echoLeftInTheLastSecond(VoiceControls::defaultDuplex(), played), 0.1);
 }
 
 TEST(AudioProcessing, WithoutEchoCancellationTheEchoGoesOut) {

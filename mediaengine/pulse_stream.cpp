@@ -1,0 +1,304 @@
+#include "mediaengine/pulse_stream.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace orvane::mediaengine {
+namespace {
+
+constexpr auto kOpenTimeout = std::chrono::seconds(2);
+// A server that takes or gives no audio for this long counts as gone. Longer than the two
+// seconds an idle null sink runs ahead before it serves its first stream.
+constexpr auto kStallTimeout = std::chrono::seconds(3);
+// Closing lets queued audio play out, as long as a stalled server may take to go on.
+constexpr auto kDrainTimeout = kStallTimeout;
+// Capture arrives two frames at a time; playback keeps six frames at the server and is asked
+// for three at a time: one wake-up per 20 ms and per 30 ms, with room for a busy machine.
+constexpr uint32_t kCaptureFragmentFrames = 2;
+constexpr uint32_t kPlaybackTargetFrames = 6;
+constexpr uint32_t kPlaybackRequestFrames = 3;
+// Our side of each stream. Capture keeps a burst whole (an idle null sink renders two seconds
+// at once for its monitor); a reader that stops reading loses the oldest audio beyond three
+// seconds. A writer that runs ahead waits for room, so playback adds at most 60 ms here.
+constexpr size_t kCaptureQueueFrames = 300;
+constexpr size_t kPlaybackQueueFrames = 6;
+
+class PulseStream final : public AudioCapture, public AudioPlayback {
+  public:
+    PulseStream(std::shared_ptr<PulseConnection> connection, bool capture,
+                const AudioFormat& format)
+        : connection_(std::move(connection)),
+          pa_(connection_->pa()),
+          capture_(capture),
+          format_(format),
+          frame_samples_(size_t(std::max(1, format.frame_samples))) {}
+    ~PulseStream() override { close(); }
+    PulseStream(const PulseStream&) = delete;
+    PulseStream& operator=(const PulseStream&) = delete;
+
+    bool open(const std::string& device, std::string* error);
+    bool read(std::span<int16_t> frame) override;
+    bool write(std::span<const int16_t> frame) override;
+
+  private:
+    static void onStateChange(pa_stream* stream, void* self);
+    static void onReadable(pa_stream* stream, size_t bytes, void* self);
+    static void onWritable(pa_stream* stream, size_t bytes, void* self);
+    static void onDrained(pa_stream* stream, int success, void* self);
+    // Under the mainloop lock: gives the server up to wanted samples (at least what it is
+    // still owed) from the queue; what the queue lacks is owed.
+    void handOver(size_t wanted);
+    void drain();
+    void close();
+    bool good() const { return PA_STREAM_IS_GOOD(state_); }
+
+    const std::shared_ptr<PulseConnection> connection_;
+    const PulseLibrary& pa_;
+    const bool capture_;
+    const AudioFormat format_;
+    const size_t frame_samples_;
+    pa_stream* stream_ = nullptr;    // changed under the mainloop lock
+    std::vector<int16_t> outgoing_;  // under the mainloop lock
+    bool closing_ = false;           // under the mainloop lock
+
+    std::mutex mutex_;  // guards the fields below between the mainloop thread and the caller
+    std::condition_variable changed_;
+    pa_stream_state_t state_ = PA_STREAM_CREATING;
+    std::deque<int16_t> queue_;
+    size_t owed_ = 0;  // samples the server asked for before there was audio to give
+    bool drained_ = false;
+};
+
+bool PulseStream::open(const std::string& device, std::string* error) {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(format_.sample_rate_hz), 1};
+    const uint32_t frame_bytes = uint32_t(frame_samples_ * sizeof(int16_t));
+    pa_buffer_attr attr{};
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(-1);
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = uint32_t(-1);
+    const char* name = device.empty() ? nullptr : device.c_str();
+    // No timing updates are asked for: nothing here needs them, and each costs a wake-up.
+    const auto flags = PA_STREAM_ADJUST_LATENCY;
+    int result = -1;
+    {
+        PulseConnection::Lock lock(*connection_);
+        stream_ = pa_.stream_new(connection_->context(), capture_ ? "Microphone" : "Call", &spec,
+                                 nullptr);
+        if (stream_ != nullptr) {
+            pa_.stream_set_state_callback(stream_, onStateChange, this);
+            if (capture_) {
+                attr.fragsize = frame_bytes * kCaptureFragmentFrames;
+                pa_.stream_set_read_callback(stream_, onReadable, this);
+                result = pa_.stream_connect_record(stream_, name, &attr, flags);
+            } else {
+                attr.tlength = frame_bytes * kPlaybackTargetFrames;
+                attr.minreq = frame_bytes * kPlaybackRequestFrames;
+                // Starts once the first request is answered, whatever the server made of tlength.
+                attr.prebuf = attr.minreq;
+                pa_.stream_set_write_callback(stream_, onWritable, this);
+                result = pa_.stream_connect_playback(stream_, name, &attr, flags, nullptr, nullptr);
+            }
+        }
+    }
+    bool ready = false;
+    bool answered = true;
+    if (result >= 0) {
+        std::unique_lock lock(mutex_);
+        answered = changed_.wait_for(lock, kOpenTimeout,
+                                     [this] { return state_ == PA_STREAM_READY || !good(); });
+        ready = state_ == PA_STREAM_READY;
+    }
+    if (!ready && error != nullptr) {
+        *error = answered ? connection_->lastError() : "the PulseAudio server does not answer";
+    }
+    return ready;
+}
+
+bool PulseStream::read(std::span<int16_t> frame) {
+    std::unique_lock lock(mutex_);
+    const bool filled = changed_.wait_for(lock, kStallTimeout,
+                                          [&] { return !good() || queue_.size() >= frame.size(); });
+    if (!capture_ || !filled || !good()) {
+        return false;
+    }
+    std::copy_n(queue_.begin(), frame.size(), frame.begin());
+    queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(frame.size()));
+    return true;
+}
+
+bool PulseStream::write(std::span<const int16_t> frame) {
+    const size_t room = std::max(kPlaybackQueueFrames * frame_samples_, frame.size());
+    {
+        std::unique_lock lock(mutex_);
+        const bool has_room = changed_.wait_for(lock, kStallTimeout, [&] {
+            return !good() || queue_.size() + frame.size() <= std::max(room, owed_);
+        });
+        if (capture_ || !has_room || !good()) {
+            return false;
+        }
+        queue_.insert(queue_.end(), frame.begin(), frame.end());
+        if (owed_ == 0) {
+            return true;
+        }
+    }
+    // The server asked for audio the queue did not have: it goes out at once. Only a writer
+    // that falls behind the server's pace pays this wake-up of the mainloop thread.
+    PulseConnection::Lock lock(*connection_);
+    if (!closing_) {
+        handOver(0);
+    }
+    return true;
+}
+
+void PulseStream::onStateChange(pa_stream* stream, void* self) {
+    auto* that = static_cast<PulseStream*>(self);
+    const pa_stream_state_t state = that->pa_.stream_get_state(stream);
+
+    {
+        std::lock_guard lock(that->mutex_);
+        that->state_ = state;
+    }
+    that->changed_.notify_all();
+}
+
+void PulseStream::onReadable(pa_stream* stream, size_t, void* self) {
+    auto* that = static_cast<PulseStream*>(self);
+    const void* data = nullptr;
+    size_t bytes = 0;
+    while (that->pa_.stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
+        const size_t samples = bytes / sizeof(int16_t);
+        {
+            std::lock_guard lock(that->mutex_);
+            if (data != nullptr) {
+                const auto* first = static_cast<const int16_t*>(data);
+                that->queue_.insert(that->queue_.end(), first, first + samples);
+            } else {
+                that->queue_.insert(that->queue_.end(), samples, int16_t{0});  // a gap
+            }
+            const size_t limit = kCaptureQueueFrames * that->frame_samples_;
+            if (that->queue_.size() > limit) {
+                that->queue_.erase(that->queue_.begin(),
+                                   that->queue_.end() - std::ptrdiff_t(limit));
+            }
+        }
+        that->pa_.stream_drop(stream);
+    }
+    that->changed_.notify_all();
+}
+
+void PulseStream::onWritable(pa_stream*, size_t bytes, void* self) {
+    auto* that = static_cast<PulseStream*>(self);
+    if (!that->closing_) {
+        that->handOver(bytes / sizeof(int16_t));
+    }
+}
+
+void PulseStream::handOver(size_t wanted) {
+    auto& out = outgoing_;
+    {
+        std::lock_guard lock(mutex_);
+        wanted = std::max(wanted, owed_);
+        const size_t n = std::min(wanted, queue_.size());
+        out.assign(queue_.begin(), queue_.begin() + std::ptrdiff_t(n));
+        queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(n));
+        owed_ = wanted - n;
+    }
+    changed_.notify_all();
+    if (!out.empty()) {
+        pa_.stream_write(stream_, out.data(), out.size() * sizeof(int16_t), nullptr, 0,
+                         PA_SEEK_RELATIVE);
+    }
+}
+
+void PulseStream::onDrained(pa_stream*, int, void* self) {
+    auto* that = static_cast<PulseStream*>(self);
+    {
+        std::lock_guard lock(that->mutex_);
+        that->drained_ = true;
+    }
+    that->changed_.notify_all();
+}
+
+// Lets what was written play out before the stream goes, within a bound.
+void PulseStream::drain() {
+    pa_operation* operation = nullptr;
+    {
+        PulseConnection::Lock lock(*connection_);
+        closing_ = true;
+        if (pa_.stream_get_state(stream_) != PA_STREAM_READY) {
+            return;
+        }
+        std::vector<int16_t> rest;
+        {
+            std::lock_guard guard(mutex_);
+            rest.assign(queue_.begin(), queue_.end());
+            queue_.clear();
+        }
+        if (!rest.empty()) {
+            pa_.stream_write(stream_, rest.data(), rest.size() * sizeof(int16_t), nullptr, 0,
+                             PA_SEEK_RELATIVE);
+        }
+        operation = pa_.stream_drain(stream_, onDrained, this);
+    }
+    if (operation == nullptr) {
+        return;
+    }
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, kDrainTimeout, [this] { return drained_ || !good(); });
+    }
+    PulseConnection::Lock lock(*connection_);
+    if (pa_.operation_get_state(operation) == PA_OPERATION_RUNNING) {
+        pa_.operation_cancel(operation);
+    }
+    pa_.operation_unref(operation);
+}
+
+void PulseStream::close() {
+    if (stream_ == nullptr) {
+        return;
+    }
+    if (!capture_) {
+        drain();
+    }
+    PulseConnection::Lock lock(*connection_);
+    pa_.stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_.stream_set_read_callback(stream_, nullptr, nullptr);
+    pa_.stream_set_write_callback(stream_, nullptr, nullptr);
+    if (pa_.stream_get_state(stream_) == PA_STREAM_READY ||
+        pa_.stream_get_state(stream_) == PA_STREAM_CREATING) {
+        pa_.stream_disconnect(stream_);
+    }
+    pa_.stream_unref(stream_);
+    stream_ = nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioCapture> openPulseCapture(std::shared_ptr<PulseConnection> connection,
+                                               const std::string& device, const AudioFormat& format,
+                                               std::string* error) {
+    auto stream = std::make_unique<PulseStream>(std::move(connection), true, format);
+    if (!stream->open(device, error)) {
+        return nullptr;
+    }
+    return stream;
+}
+
+std::unique_ptr<AudioPlayback> openPulsePlayback(std::shared_ptr<PulseConnection> connection,
+                                                 const std::string& device,
+                                                 const AudioFormat& format, std::string* error) {
+    auto stream = std::make_unique<PulseStream>(std::move(connection), false, format);
+    if (!stream->open(device, error)) {
+        return nullptr;
+    }
+    return stream;
+}
+
+}  // namespace orvane::mediaengine
