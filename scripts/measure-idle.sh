@@ -53,13 +53,8 @@ wait_trace() {
 
 tools/demo-provider/demo-provider start >/dev/null
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do
-    [[ -s $work/display ]] && break
-    sleep 0.05
-done
-export DISPLAY=:$(head -n1 "$work/display")
+source scripts/lib/xvfb.sh
+start_xvfb "$work"
 
 home=$work/home
 mkdir -p "$home"/{config,data,cache,state,runtime}
