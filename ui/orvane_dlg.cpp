@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMetaObject>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/language_setting.h"
@@ -304,7 +305,8 @@ bool COrvaneDlg::OnInitDialog() {
     if (std::filesystem::exists(icon)) {
         setWindowIcon(QIcon(QString::fromStdString(icon.string())));
     }
-    CreateTrayAndNotifier();
+    // The tray icon looks for a tray host on the session bus: that waits until the window is up.
+    QTimer::singleShot(0, this, [this] { CreateTrayAndNotifier(); });
 
     ReapplySettings();
     services::TransferConfig transfer_config;
