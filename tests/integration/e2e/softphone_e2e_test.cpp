@@ -65,6 +65,12 @@ int KeypadButton(char digit) {
     return digit == '0' ? 11 : digit - '0';
 }
 
+// A UDP port the system has just handed out and nobody holds.
+int FreeUdpPort() {
+    const LoopbackUdpSocket probe;
+    return probe.port();
+}
+
 // Running: neither gone nor a zombie waiting for its new parent to reap it.
 bool Running(pid_t pid) {
     const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
@@ -128,18 +134,15 @@ class SoftphoneEndToEnd : public ::testing::Test {
         }
     }
 
-    // A private home: settings from the installer defaults on free local ports, and the
-    // click-to-call component registered as the installer registers it.
+    // A private home: settings from the installer defaults on free local ports (SIP, RTP and
+    // the tunnel relay), and the click-to-call component registered as the installer does.
     void StartPhone() {
         const fs::path home = dir_.path() / "home";
         for (const char* sub : {"config/orvane/registry", "data", "cache", "state", "runtime"}) {
             fs::create_directories(home / sub);
         }
         fs::permissions(home / "runtime", fs::perms::owner_all);
-        const int sip = [] {
-            const LoopbackUdpSocket probe;
-            return probe.port();
-        }();
+        const int sip = FreeUdpPort();
         const int rtp = freeRtpPort();
         {
             auto key = app::CLoadReg::OpenSettingsKey(
@@ -148,7 +151,8 @@ class SoftphoneEndToEnd : public ::testing::Test {
                 app::kSettingsKeyPath, kBin / "defaults.reg");
             ASSERT_TRUE(key && key->WriteDword("LocalPort", uint32_t(sip)) &&
                         key->WriteDword("RTPPortLow", uint32_t(rtp)) &&
-                        key->WriteDword("RTPPortHigh", uint32_t(rtp + 200)));
+                        key->WriteDword("RTPPortHigh", uint32_t(rtp + 200)) &&
+                        key->WriteDword("VPNPort", uint32_t(FreeUdpPort())));
         }
         env_ = {"HOME=" + home.string(),
                 "XDG_CONFIG_HOME=" + (home / "config").string(),
@@ -400,16 +404,13 @@ TEST_F(SoftphoneEndToEnd, AnIncomingCallShowsTheCallerAndAnswerConnectsBothWays)
     const fs::path heard = dir_.path() / "caller-heard.wav";
     WriteToneWav(tone, kCallerHz);
     fs::create_directories(dir_.path() / "caller");
-    const int sip = [] {
-        const LoopbackUdpSocket probe;
-        return probe.port();
-    }();
+    const int sip = FreeUdpPort();
     const int rtp = freeRtpPort();
     // The caller leaves the softphone's click-to-call and tunnel ports alone.
     ConsoleProcess caller({"--profile", (kSkinSource / "skin.ini").string(), "--proxy",
                            "127.0.0.1:5070", "--local-port", std::to_string(sip), "--rtp-ports",
                            std::to_string(rtp) + "-" + std::to_string(rtp + 100), "--codec", "pcmu",
-                           "--no-click-to-call", "--tunnel-port", std::to_string(rtp + 102),
+                           "--no-click-to-call", "--tunnel-port", std::to_string(FreeUdpPort()),
                            "--audio", "file:" + tone.string() + "," + heard.string()},
                           dir_.path() / "caller");
     ASSERT_TRUE(caller.Command("login 1002 5678")) << caller.Output();
