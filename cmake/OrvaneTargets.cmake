@@ -29,11 +29,11 @@ function(orvane_library name)
     target_link_libraries(${name} PUBLIC orvane_options ${ARG_DEPS})
 endfunction()
 
-# orvane_test(NAME SOURCES ... DEPS ... [LABELS ...] [RESOURCE_LOCK NAME])
-# One GoogleTest executable; every case becomes a CTest test carrying the labels. Cases holding
-# the same resource lock (fixed ports, for example) never run at the same time.
+# orvane_test(NAME SOURCES ... DEPS ... [LABELS ...] [PROPERTIES ...])
+# One GoogleTest executable; every case becomes a CTest test carrying the labels and the
+# further test properties (RESOURCE_LOCK ...).
 function(orvane_test name)
-    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;PROPERTIES" ${ARGN})
     if(NOT ARG_SOURCES)
         return()
     endif()
@@ -46,11 +46,8 @@ function(orvane_test name)
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
-    set(lock)
-    if(ARG_RESOURCE_LOCK)
-        set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-    endif()
-    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" ${lock} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES}
+                         DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # orvane_fuzzer(NAME SOURCE DEPS ...): a libFuzzer target, built only with ORVANE_FUZZ.

@@ -72,6 +72,7 @@ sip::EngineConfig PhoneConsole::MakeConfig() const {
     }
     config.proxyPort = options_.proxyPort.value_or(config.proxyPort);
     config.localSipPort = options_.localPort.value_or(config.localSipPort);
+    config.relayPort = options_.tunnelPort.value_or(config.relayPort);
     if (options_.rtpLow && options_.rtpHigh) {
         config.rtpLowPort = *options_.rtpLow;
         config.rtpHighPort = *options_.rtpHigh;
@@ -147,8 +148,10 @@ std::string PhoneConsole::Start(const std::vector<std::string>& args) {
 std::string PhoneConsole::StartLocked(const std::string& user, const std::string& pin) {
     const sip::EngineConfig config = MakeConfig();
     if (!client_) {
+        sip::ClientOptions client_options;
+        client_options.controlSocket = options_.clickToCall;
         client_ = std::make_unique<sip::CSIPClient>(static_cast<uint16_t>(config.localSipPort),
-                                                    this, messageBoxes_);
+                                                    this, messageBoxes_, client_options);
     }
     const int result = client_->Start(user, pin, config);
     if (result == 2) {

@@ -35,6 +35,10 @@ std::string ParsePhoneOptions(const std::vector<std::string>& args, PhoneOptions
             options->echo = true;
             continue;
         }
+        if (name == "--no-click-to-call") {
+            options->clickToCall = false;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             return name.starts_with("--") ? name + " needs a value" : "unknown option: " + name;
         }
@@ -59,6 +63,11 @@ std::string ParsePhoneOptions(const std::vector<std::string>& args, PhoneOptions
             options->localPort = Number(value, 1, 65535);
             if (!options->localPort) {
                 return "bad --local-port: " + value;
+            }
+        } else if (name == "--tunnel-port") {
+            options->tunnelPort = Number(value, 1, 65535);
+            if (!options->tunnelPort) {
+                return "bad --tunnel-port: " + value;
             }
         } else if (name == "--rtp-ports") {
             const auto dash = value.find('-');

@@ -11,10 +11,14 @@ struct PhoneOptions {
     std::optional<std::string> audio;  // null | pulse[:DEVICE] | file:IN.wav[,OUT.wav]
     bool autoAnswer = false;
     bool echo = false;
+    // Off: no click-to-call control port (127.0.0.1:65123), which the softphone on the same
+    // machine needs for itself.
+    bool clickToCall = true;
     std::optional<std::string> profileFile;
     std::optional<std::string> proxyHost;
     std::optional<int> proxyPort;
     std::optional<int> localPort;
+    std::optional<int> tunnelPort;  // the tunnel relay's local port
     std::optional<int> rtpLow;
     std::optional<int> rtpHigh;
     std::optional<int> codecIndex;

@@ -7,6 +7,13 @@
 namespace orvane::services {
 
 int CreatePrivateFile(const std::filesystem::path& file, bool append) {
+    // On a first run the user's data folder does not exist yet; it is made private to the user.
+    const std::filesystem::path folder = file.parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::exists(folder, ec) &&
+        std::filesystem::create_directories(folder, ec)) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+    }
     const int fd =
         ::open(file.c_str(),
                O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -7,7 +7,8 @@
 namespace orvane::services {
 
 // Opens the file for writing, creating or emptying it (or, with `append`, writing at its end)
-// with mode 0600 and never following a symbolic link. Returns the descriptor, or -1.
+// with mode 0600 and never following a symbolic link; a missing folder is created with mode
+// 0700. Returns the descriptor, or -1.
 int CreatePrivateFile(const std::filesystem::path& file, bool append = false);
 
 // Deletes the file when it goes out of scope, whatever path the handler took.

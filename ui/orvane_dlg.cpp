@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMetaObject>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/language_setting.h"
@@ -137,6 +138,30 @@ class COrvaneDlg::RingFilePort final : public RingLoopPlayer {
         const auto name = platform::com::Bstr::fromUtf8(path);
         return webObj_->PlayWavFile(name.get(), static_cast<uint32_t>(device_index)) ==
                platform::com::S_OK;
+    }
+
+    std::vector<std::string> DeviceNames() {
+        std::vector<std::string> names;
+        int32_t count = 0;
+        if (!Create() || webObj_->GetDeviceCount(&count) != platform::com::S_OK) {
+            return names;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            platform::com::Bstr name;
+            if (webObj_->GetDeviceName(i, name.put()) == platform::com::S_OK) {
+                names.push_back(name.utf8());
+            }
+        }
+        return names;
+    }
+    int DeviceIndex(const std::string& device) {
+        int32_t index = -1;
+        auto name = platform::com::Bstr::fromUtf8(device);
+        platform::com::BSTR text = name.get();
+        if (!Create() || webObj_->GetDeviceIndex(&text, &index) != platform::com::S_OK) {
+            return -1;
+        }
+        return index;
     }
 
   private:
@@ -274,7 +299,8 @@ bool COrvaneDlg::OnInitDialog() {
     if (std::filesystem::exists(icon)) {
         setWindowIcon(QIcon(QString::fromStdString(icon.string())));
     }
-    CreateTrayAndNotifier();
+    // The tray icon looks for a tray host on the session bus: that waits until the window is up.
+    QTimer::singleShot(0, this, [this] { CreateTrayAndNotifier(); });
 
     ReapplySettings();
     services::TransferConfig transfer_config;
@@ -499,14 +525,18 @@ void COrvaneDlg::OpenSettings(int page) {
         return;
     }
     Player();  // the microphone test shares the window's sound devices
-    CSettingsDlg::Sound sound{[this](const std::string& file, int device) {
-                                  return ringFilePort_->PlayWavFileLoop(file, device);
-                              },
-                              [this](const std::string& file, int device) {
-                                  return ringFilePort_->PlayWavFile(file, device);
-                              },
-                              [this] { ringFilePort_->StopPlayLoop(); }, waves_.get(),
-                              &env_.messageBoxes};
+    CSettingsDlg::Sound sound{
+        [this](const std::string& file, int device) {
+            return ringFilePort_->PlayWavFileLoop(file, device);
+        },
+        [this](const std::string& file, int device) {
+            return ringFilePort_->PlayWavFile(file, device);
+        },
+        [this] { ringFilePort_->StopPlayLoop(); },
+        [this] { return ringFilePort_->DeviceNames(); },
+        [this](const std::string& name) { return ringFilePort_->DeviceIndex(name); },
+        waves_.get(),
+        &env_.messageBoxes};
     CSettingsDlg dialog(this, settings_, languageFile_, std::move(sound));
     logic_->SetSettingsOpen(true);
     if (client_) {

@@ -14,6 +14,8 @@ constexpr int kSpeakerTestTimer = 209;
 constexpr int kRecordingLimitTimer = 210;
 constexpr int kRecordingStartTimer = 211;
 constexpr int kSiteCount = 6;
+// The stored sound device index lies in 0 to 20; anything else stores 0.
+constexpr int kMaxDeviceIndex = 20;
 
 QString QText(const std::string& text) {
     return QString::fromStdString(text);
@@ -251,7 +253,15 @@ void CSettingsDlg::FillLists() {
         proxyPort_.addItem(QString::number(port));
     }
     devices_.clear();
-    devices_.addItem(QText(settings_->audioDevice));
+    const std::vector<std::string> devices =
+        sound_.deviceNames ? sound_.deviceNames() : std::vector<std::string>();
+    for (const auto& name : devices) {
+        devices_.addItem(QText(name));
+    }
+    if (devices.empty()) {
+        devices_.addItem(QText(settings_->audioDevice));
+    }
+    devices_.setCurrentIndex(std::max(0, devices_.findText(QText(settings_->audioDevice))));
     ringTones_.clear();
     for (const auto* list : {&settings_->builtInRingTones, &settings_->downloadedRingTones}) {
         for (const auto& file : *list) {
@@ -383,7 +393,9 @@ bool CSettingsDlg::OnOk() {
     s.isOnlySelectedCodec = onlyCodec_.isChecked() ? 1 : 0;
     s.rt = ringTones_.currentRow();
     s.audioDevice = devices_.currentText().toStdString();
-    s.audioDevIndex = std::max(0, devices_.currentIndex());
+    const int device =
+        sound_.deviceIndex ? sound_.deviceIndex(s.audioDevice) : devices_.currentIndex();
+    s.audioDevIndex = device >= 0 && device <= kMaxDeviceIndex ? device : 0;
 
     if (languages_.currentIndex() >= 0) {
         skin::ChangeLanguage(languageList_, languages_.currentIndex(), languageFile_,

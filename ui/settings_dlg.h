@@ -27,6 +27,10 @@ struct SettingsSound {
     std::function<bool(const std::string& file, int device)> playLoop;
     std::function<bool(const std::string& file, int device)> playOnce;
     std::function<void()> stopLoop;
+    // The sound devices as the component names them, and the index it gives a name (-1: none);
+    // without them the list holds only the stored device.
+    std::function<std::vector<std::string>()> deviceNames;
+    std::function<int(const std::string& name)> deviceIndex;
     media::wave::WaveSystem* waves = nullptr;      // the microphone test's devices
     platform::MessageBoxService* boxes = nullptr;  // the microphone test's errors
 };
@@ -70,6 +74,7 @@ class CSettingsDlg final : public skin::CSkinDialog {
     QComboBox& ProxyPort() { return proxyPort_; }
     QComboBox& Bandwidth() { return bandwidth_; }
     QComboBox& Codecs() { return codecs_; }
+    QComboBox& Devices() { return devices_; }
 
   protected:
     void reject() override;

@@ -1,11 +1,14 @@
 #include "skin/widgets/skin_dialog.h"
 
 #include <QCursor>
+#include <QHideEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
 
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_message_target.h"
@@ -18,6 +21,7 @@
 #include "skin/widgets/bitmap_slider.h"
 #include "skin/widgets/skin_button.h"
 #include "skin/widgets/skin_images.h"
+#include "skin/widgets/ui_trace.h"
 
 namespace orvane::skin {
 namespace {
@@ -332,6 +336,9 @@ std::string CSkinDialog::GetAgentId() const {
 void CSkinDialog::SetLabelText(const std::string& name, const QString& text) {
     for (const auto& label : labels_) {
         if (label->Name() == name) {
+            if (UiTraceEnabled() && label->Text() != text) {
+                UiTrace("label " + skinFileName_ + " " + name + " " + text.toStdString());
+            }
             label->SetText(text);
             return;
         }
@@ -439,6 +446,23 @@ platform::MessageTarget& CSkinDialog::Messages() {
 }
 
 // ---- Window events ----
+
+void CSkinDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (UiTraceEnabled()) {
+        const QRect r = geometry();
+        char line[160];
+        std::snprintf(line, sizeof line, " window 0x%llx at %d %d size %d %d",
+                      static_cast<unsigned long long>(effectiveWinId()), r.x(), r.y(), r.width(),
+                      r.height());
+        UiTrace("shown " + skinFileName_ + line);
+    }
+}
+
+void CSkinDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    UiTrace("hidden " + skinFileName_);
+}
 
 void CSkinDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);

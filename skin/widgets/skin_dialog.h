@@ -146,6 +146,9 @@ class CSkinDialog : public QDialog {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    // With the UI trace on (skin/widgets/ui_trace.h), each says so on standard error.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

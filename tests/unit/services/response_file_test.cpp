@@ -27,6 +27,17 @@ TEST(ResponseFile, IsCreatedPrivateEvenOverAnOlderWiderFile) {
     EXPECT_EQ(test::readFile(file), "");
 }
 
+// A first run: the user's data folder is not there yet.
+TEST(ResponseFile, MissingFolderIsCreatedPrivate) {
+    test::TempDir dir;
+    const auto file = dir.path() / "data" / "orvane" / "login.xml";
+    const int fd = CreatePrivateFile(file);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(Mode(file), 0600u);
+    EXPECT_EQ(Mode(file.parent_path()), 0700u);
+}
+
 TEST(ResponseFile, NeverWritesThroughASymbolicLink) {
     test::TempDir dir;
     const auto target = dir.path() / "elsewhere";

@@ -214,5 +214,47 @@ TEST_F(SettingsSoundTest, RingTonePreviewKeepsTheDialogBusyUntilStopped) {
     EXPECT_TRUE(dialog.PlayButton().isEnabled());
 }
 
+// The sound device list holds the devices the click-to-call component names, with the stored
+// one selected; OK stores the chosen name and the index the component gives it (0 when that
+// index lies outside 0 to 20).
+TEST_F(SettingsSoundTest, DeviceListNamesTheComponentsDevicesAndOkStoresTheirIndex) {
+    struct Case {
+        std::string stored;
+        int selectedAtStart;
+        int chosen;
+        int componentIndex;
+        int storedIndex;
+    };
+    const std::vector<std::string> devices = {"Speaker A", "Speaker B", "Headset"};
+    for (const Case& c : {Case{"Speaker B", 1, 2, 2, 2}, Case{"Unplugged", 0, 1, 1, 1},
+                          Case{"Headset", 2, 0, 25, 0}, Case{"Speaker A", 0, 2, -1, 0}}) {
+        SCOPED_TRACE(c.stored);
+        app::ClientSettings settings;
+        settings.sipProxyPort = 5060;
+        settings.localPort = 7000;
+        settings.rtpPortLow = 8000;
+        settings.rtpPortHigh = 9000;
+        settings.audioDevice = c.stored;
+        std::vector<std::string> asked;
+        CSettingsDlg::Sound sound;
+        sound.deviceNames = [&] { return devices; };
+        sound.deviceIndex = [&](const std::string& name) {
+            asked.push_back(name);
+            return c.componentIndex;
+        };
+        CSettingsDlg dialog(main_.get(), &settings, "language.leg", sound);
+        dialog.SetMessageBoxService(&boxes_);
+        ASSERT_TRUE(dialog.OnInitDialog());
+        ASSERT_EQ(dialog.Devices().count(), 3);
+        EXPECT_EQ(dialog.Devices().itemText(2).toStdString(), "Headset");
+        EXPECT_EQ(dialog.Devices().currentIndex(), c.selectedAtStart);
+        dialog.Devices().setCurrentIndex(c.chosen);
+        ASSERT_TRUE(dialog.OnOk());
+        EXPECT_EQ(asked, std::vector<std::string>{devices[size_t(c.chosen)]});
+        EXPECT_EQ(settings.audioDevice, devices[size_t(c.chosen)]);
+        EXPECT_EQ(settings.audioDevIndex, c.storedIndex);
+    }
+}
+
 }  // namespace
 }  // namespace orvane::ui

@@ -88,6 +88,7 @@ TEST_F(MainWindowTest, VoiceMailPopsUpTheNotifierAndTheMailIconUntilClickedOrCle
     auto window = MakeWindow();
     window->SetLoginDialog([](app::ClientSettings&) { return kLoginClosedAtStart; });
     ASSERT_TRUE(window->OnInitDialog());
+    QCoreApplication::processEvents();  // the tray icon comes once the window is up
     texts.SetText("IDS_NOTIFICATION_MAIL", "New voice mail");
     texts.SetText("APP_NAME", "Orvane");
     texts.SetText("NEW_VM", " - new voice mail");
