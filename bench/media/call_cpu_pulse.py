@@ -6,7 +6,10 @@ the tests' answering scenario, is the far end and echoes the RTP it gets. Each p
 with PCMU and the phone process's CPU time (user + system, all threads) is read from /proc over the call.
 baresip plays and records through ALSA's pulse plugin; it is skipped when missing.
 
-usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60] [--threads]
+The daemon runs as a desktop one does, with shared memory (memfd) and its shared ring buffer
+channel; --no-shm turns them off, which sends every audio chunk through the socket instead.
+
+usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60] [--threads] [--no-shm]
 """
 
 import argparse
@@ -56,13 +59,13 @@ def stop(process, command=None):
 class Pulse:
     """A private daemon; its environment goes to the phones."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, shm):
         self.env = dict(os.environ, XDG_RUNTIME_DIR=folder, PULSE_RUNTIME_PATH=folder,
                         PULSE_STATE_PATH=folder, HOME=folder,
                         PULSE_SERVER="unix:" + os.path.join(folder, "native"))
         self.process = subprocess.Popen(
             ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-             "--disable-shm=yes", "--log-target=stderr", "--log-level=error",
+             "--disable-shm=" + ("no" if shm else "yes"), "--log-target=stderr", "--log-level=error",
              "--load=module-null-sink sink_name=bench_speaker",
              "--load=module-null-source source_name=bench_mic",
              "--load=module-native-protocol-unix auth-anonymous=1 socket=" +
@@ -220,13 +223,15 @@ def main():
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--threads", action="store_true",
                         help="also show each thread's CPU and how often it went to sleep")
+    parser.add_argument("--no-shm", action="store_true",
+                        help="run the sound server without shared memory")
     args = parser.parse_args()
     for program in ("pulseaudio", "pactl", "sipp"):
         if shutil.which(program) is None:
             print(f"{program} is not installed")
             return 1
     folder = tempfile.mkdtemp(prefix="orvane-call-cpu-")
-    pulse = Pulse(folder)
+    pulse = Pulse(folder, not args.no_shm)
     try:
         for run in (lambda far: run_orvane(args.console, pulse, far, folder, args.seconds, args.threads),
                     lambda far: run_baresip(pulse, far, folder, args.seconds, args.threads)):
