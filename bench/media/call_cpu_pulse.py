@@ -14,6 +14,7 @@ usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60] [--threads] [--no-shm]
 
 import argparse
 import os
+import re
 import select
 import shutil
 import socket
@@ -130,16 +131,34 @@ def thread_counters(pid):
     return counters
 
 
-def measure(name, process, seconds, per_thread):
+def playback_buffer_ms(env):
+    """Audio the server holds for the playing stream, or None without one."""
+    listing = subprocess.run(["pactl", "list", "sink-inputs"], env=env, capture_output=True,
+                             text=True).stdout
+    found = re.search(r"Buffer Latency: ([0-9]+) usec", listing)
+    return int(found.group(1)) / 1000 if found else None
+
+
+def measure(name, process, seconds, per_thread, env):
     before = cpu_seconds(process.pid)
     threads_before = thread_counters(process.pid)
     start = time.monotonic()
-    time.sleep(seconds)
+    # The server's playback buffer, sampled every two seconds, shows what the phone's buffer
+    # settings cost in delay next to what they save in CPU.
+    buffered = []
+    while time.monotonic() - start < seconds:
+        time.sleep(min(2.0, max(0.0, seconds - (time.monotonic() - start))))
+        sample = playback_buffer_ms(env)
+        if sample is not None:
+            buffered.append(sample)
     used = cpu_seconds(process.pid) - before
     threads_after = thread_counters(process.pid)
     elapsed = time.monotonic() - start
     print(f"{name}: {used / elapsed * 100:.2f} % of one core over {elapsed:.0f} s of call "
           f"({used:.2f} s CPU), RSS {rss_mib(process.pid):.1f} MiB")
+    if buffered:
+        print(f"  server playback buffer: min {min(buffered):.0f} ms, "
+              f"mean {sum(buffered) / len(buffered):.0f} ms, max {max(buffered):.0f} ms")
     if not per_thread:
         return
     for tid, (comm, cpu, switches) in sorted(threads_after.items(), key=lambda t: int(t[0])):
@@ -180,7 +199,7 @@ def run_orvane(console, pulse, far, folder, seconds, per_thread):
         if not wait_output(process, "WM_SIP_EVENT 200 ", 10):
             print("orvane-console: the call was not answered")
             return
-        measure("orvane-console", process, seconds, per_thread)
+        measure("orvane-console", process, seconds, per_thread, env)
         process.stdin.write("hangup\n")
         process.stdin.flush()
     finally:
@@ -212,7 +231,7 @@ def run_baresip(pulse, far, folder, seconds, per_thread):
         if not wait_output(process, "established", 10):
             print("baresip: the call was not answered")
             return
-        measure("baresip", process, seconds, per_thread)
+        measure("baresip", process, seconds, per_thread, pulse.env)
     finally:
         stop(process, "/quit\n")
 
