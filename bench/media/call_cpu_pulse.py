@@ -6,11 +6,15 @@ the tests' answering scenario, is the far end and echoes the RTP it gets. Each p
 with PCMU and the phone process's CPU time (user + system, all threads) is read from /proc over the call.
 baresip plays and records through ALSA's pulse plugin; it is skipped when missing.
 
-usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60] [--threads]
+The daemon runs as a desktop one does, with shared memory (memfd) and its shared ring buffer
+channel; --no-shm turns them off, which sends every audio chunk through the socket instead.
+
+usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60] [--threads] [--no-shm]
 """
 
 import argparse
 import os
+import re
 import select
 import shutil
 import socket
@@ -56,13 +60,13 @@ def stop(process, command=None):
 class Pulse:
     """A private daemon; its environment goes to the phones."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, shm):
         self.env = dict(os.environ, XDG_RUNTIME_DIR=folder, PULSE_RUNTIME_PATH=folder,
                         PULSE_STATE_PATH=folder, HOME=folder,
                         PULSE_SERVER="unix:" + os.path.join(folder, "native"))
         self.process = subprocess.Popen(
             ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-             "--disable-shm=yes", "--log-target=stderr", "--log-level=error",
+             "--disable-shm=" + ("no" if shm else "yes"), "--log-target=stderr", "--log-level=error",
              "--load=module-null-sink sink_name=bench_speaker",
              "--load=module-null-source source_name=bench_mic",
              "--load=module-native-protocol-unix auth-anonymous=1 socket=" +
@@ -127,16 +131,34 @@ def thread_counters(pid):
     return counters
 
 
-def measure(name, process, seconds, per_thread):
+def playback_buffer_ms(env):
+    """Audio the server holds for the playing stream, or None without one."""
+    listing = subprocess.run(["pactl", "list", "sink-inputs"], env=env, capture_output=True,
+                             text=True).stdout
+    found = re.search(r"Buffer Latency: ([0-9]+) usec", listing)
+    return int(found.group(1)) / 1000 if found else None
+
+
+def measure(name, process, seconds, per_thread, env):
     before = cpu_seconds(process.pid)
     threads_before = thread_counters(process.pid)
     start = time.monotonic()
-    time.sleep(seconds)
+    # The server's playback buffer, sampled every two seconds, shows what the phone's buffer
+    # settings cost in delay next to what they save in CPU.
+    buffered = []
+    while time.monotonic() - start < seconds:
+        time.sleep(min(2.0, max(0.0, seconds - (time.monotonic() - start))))
+        sample = playback_buffer_ms(env)
+        if sample is not None:
+            buffered.append(sample)
     used = cpu_seconds(process.pid) - before
     threads_after = thread_counters(process.pid)
     elapsed = time.monotonic() - start
     print(f"{name}: {used / elapsed * 100:.2f} % of one core over {elapsed:.0f} s of call "
           f"({used:.2f} s CPU), RSS {rss_mib(process.pid):.1f} MiB")
+    if buffered:
+        print(f"  server playback buffer: min {min(buffered):.0f} ms, "
+              f"mean {sum(buffered) / len(buffered):.0f} ms, max {max(buffered):.0f} ms")
     if not per_thread:
         return
     for tid, (comm, cpu, switches) in sorted(threads_after.items(), key=lambda t: int(t[0])):
@@ -177,7 +199,7 @@ def run_orvane(console, pulse, far, folder, seconds, per_thread):
         if not wait_output(process, "WM_SIP_EVENT 200 ", 10):
             print("orvane-console: the call was not answered")
             return
-        measure("orvane-console", process, seconds, per_thread)
+        measure("orvane-console", process, seconds, per_thread, env)
         process.stdin.write("hangup\n")
         process.stdin.flush()
     finally:
@@ -209,7 +231,7 @@ def run_baresip(pulse, far, folder, seconds, per_thread):
         if not wait_output(process, "established", 10):
             print("baresip: the call was not answered")
             return
-        measure("baresip", process, seconds, per_thread)
+        measure("baresip", process, seconds, per_thread, pulse.env)
     finally:
         stop(process, "/quit\n")
 
@@ -220,13 +242,15 @@ def main():
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--threads", action="store_true",
                         help="also show each thread's CPU and how often it went to sleep")
+    parser.add_argument("--no-shm", action="store_true",
+                        help="run the sound server without shared memory")
     args = parser.parse_args()
     for program in ("pulseaudio", "pactl", "sipp"):
         if shutil.which(program) is None:
             print(f"{program} is not installed")
             return 1
     folder = tempfile.mkdtemp(prefix="orvane-call-cpu-")
-    pulse = Pulse(folder)
+    pulse = Pulse(folder, not args.no_shm)
     try:
         for run in (lambda far: run_orvane(args.console, pulse, far, folder, args.seconds, args.threads),
                     lambda far: run_baresip(pulse, far, folder, args.seconds, args.threads)):
