@@ -1,6 +1,7 @@
 // The main window's commands, notices and records on the offscreen platform: the recent
 // numbers, the call log, web pages (in the browser when there is no web view module), the
 // text-message notice, the tray and the language re-apply.
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
 
@@ -60,6 +61,8 @@ class MainWindowCommandsTest : public test::UiTest {
         EXPECT_TRUE(window->OnInitDialog());
         // No start-up login dialog: the tests drive the logged-in window.
         window->KillTimer(kTimerLogin);
+        // The tray icon and the notifier come just after start-up.
+        QCoreApplication::processEvents();
         window->Session().accountUser = "1001";
         window->Session().accountPin = "1234";
         window->Logic().SetServiceStarted(true);
