@@ -153,6 +153,9 @@ TEST_F(LoginDialogTest, TwoLanguagesAskForTheLanguageFirst) {
     ASSERT_TRUE(dialog.OnInitDialog());
     EXPECT_TRUE(dialog.LanguageStep());
     EXPECT_TRUE(dialog.LanguageList().isVisibleTo(&dialog));
+    // The skin places the list where its frame is drawn.
+    EXPECT_EQ(dialog.LanguageList().geometry(), QRect(28, 84, 284, 36));
+    EXPECT_EQ(dialog.LanguageList().currentText(), "English");
     EXPECT_FALSE(dialog.UserIdField().isVisibleTo(&dialog));
     dialog.Confirm();
     EXPECT_FALSE(dialog.LanguageStep());
