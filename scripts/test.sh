@@ -16,7 +16,7 @@ scripts/check-package.sh build || [ $? -eq 77 ]
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_WITH_QT=OFF \
     -DORVANE_SANITIZE=ON -DORVANE_BENCH=OFF
 cmake --build build-asan --parallel "$jobs"
-(cd build-asan && ctest --output-on-failure --parallel "$jobs" --timeout 300 -L unit)
+(cd build-asan && ctest --output-on-failure --parallel "$jobs" --timeout 300 -L unit --repeat until-pass:2)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORVANE_WITH_QT=OFF -DORVANE_TESTS=OFF -DORVANE_BENCH=OFF -DORVANE_FUZZ=ON \

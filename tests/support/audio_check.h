@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numbers>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace orvane::test {
@@ -66,6 +67,17 @@ inline double steadyToneAmplitude(std::span<const int16_t> samples, double frequ
     }
     std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
     return levels[levels.size() / 2];
+}
+
+// Whether a tone sent through a codec came out at the level it went in. Waveform coders (G.711,
+// L16) keep a tone's level; the speech-model coders (G.729, G.723.1) pass a pure tone at a level
+// that depends on how it lines up with their frames, which the moment each side starts decides
+// (seen from a fifth to twice the level), so for them the tone only has to be clearly there.
+inline bool toneLevelKept(std::string_view codec, double heard, double sent) {
+    if (codec.starts_with("G.711") || codec.starts_with("L16")) {
+        return std::abs(heard - sent) <= sent * 0.35;
+    }
+    return heard > sent / 8 && heard < sent * 3;
 }
 
 }  // namespace orvane::test

@@ -203,6 +203,51 @@ std::string outputOf(const std::string& command) {
     return text;
 }
 
+TEST_F(PulseDaemonTest, CallOnPulseAudioPlaysWhatItHears) {
+    if (!onPath("pactl")) {
+        GTEST_SKIP() << "pactl is not installed";
+    }
+    // The microphone is a generated 600 Hz tone; the call sends to itself and plays what it
+    // hears on speaker B.
+    const std::string module = outputOf(
+        "pactl load-module module-sine-source source_name=orvane_sine rate=8000 frequency=600");
+    ASSERT_FALSE(module.empty());
+    ASSERT_EQ(runProgram({"pactl", "set-default-source", "orvane_sine"}), 0);
+    ASSERT_EQ(TS_SetAudioBackend("pulse"), TS_OK);
+    ASSERT_EQ(TS_Init(), TS_OK);
+    ASSERT_EQ(TSVoice_SetOutputDevice("Orvane-Speaker-B"), TS_OK);
+    int channel = 0;
+    ASSERT_EQ(TSVoice_CreateChannel(&channel), TS_OK);
+    TSEncoderParams encoder{};
+    std::strcpy(encoder.codec_name, "G.711 uLaw");
+    ASSERT_EQ(TSVoice_SetEncoderParams(channel, &encoder), TS_OK);
+    TSChannelConfig config{};
+    config.local_port = 46000 + int(::getpid() % 1000) * 2;
+    config.remote_port = config.local_port;
+    std::strcpy(config.remote_address, "127.0.0.1");
+    ASSERT_EQ(TSVoice_StartChannel(channel, &config), TS_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+
+    PulseAudioBackend backend;
+    auto monitor_b = backend.openCapture("orvane_b.monitor", AudioFormat{8000, 80}, nullptr);
+    ASSERT_TRUE(monitor_b);
+    std::vector<int16_t> heard;
+    std::vector<int16_t> frame(80);
+    for (int i = 0; i < 150 && monitor_b->read(frame); ++i) {
+        heard.insert(heard.end(), frame.begin(), frame.end());
+    }
+    TSChannelStats stats{};
+    TSVoice_GetChannelStats(channel, &stats);
+    TSVoice_DeleteChannel(channel);
+    TS_Exit();
+    runProgram({"pactl", "unload-module", module});
+    EXPECT_GT(stats.packets_received, 60u) << stats.packets_sent << " sent";
+    EXPECT_GT(test::steadyToneAmplitude({heard.end() - 8000, heard.end()}, 600, 8000), 3000);
+    // The generated source delivers unevenly, so packets leave unevenly too, but the
+    // interarrival jitter (in 8 kHz samples) stays within tens of milliseconds.
+    EXPECT_LT(stats.jitter_samples, 400u);
+}
+
 TEST_F(PulseDaemonTest, CallMovesToTheDefaultSpeakerWhenItsOwnVanishes) {
     if (!onPath("pactl")) {
         GTEST_SKIP() << "pactl is not installed";

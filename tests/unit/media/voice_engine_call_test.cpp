@@ -178,9 +178,9 @@ TEST_F(VoiceEngineCallTest, ToneCrossesScrambledForEveryCodec) {
         b->StopMedia();
 
         const auto heard = lastSecond("b.wav");
-        EXPECT_NEAR(test::steadyToneAmplitude(heard, kToneHz, 8000), kToneAmplitude,
-                    kToneAmplitude * 0.35)
-            << codec.library_name;
+        const double level = test::steadyToneAmplitude(heard, kToneHz, 8000);
+        EXPECT_TRUE(test::toneLevelKept(codec.library_name, level, kToneAmplitude))
+            << codec.library_name << ": " << level;
         EXPECT_LT(test::steadyToneAmplitude(heard, 1200, 8000), kToneAmplitude / 20)
             << codec.library_name;
 

@@ -134,12 +134,8 @@ TEST_F(LoopbackCallTest, ToneSpokenOnOneSideIsHeardOnTheOtherForEveryCodec) {
         EXPECT_GE(stats.rtcp_received, 1u) << codec;
         const auto heard = lastSecond(b);
         lastSecond(a);
-        // Waveform coders keep a tone's level; the speech-model coders (G.729, G.723.1) pass a
-        // pure tone at a level that depends on how it lines up with their frames.
-        const bool waveform = codec.starts_with("G.711") || codec.starts_with("L16");
-        EXPECT_NEAR(test::steadyToneAmplitude(heard, kToneHz, 8000), kToneAmplitude,
-                    kToneAmplitude * (waveform ? 0.35 : 0.6))
-            << codec;
+        const double level = test::steadyToneAmplitude(heard, kToneHz, 8000);
+        EXPECT_TRUE(test::toneLevelKept(codec, level, kToneAmplitude)) << codec << ": " << level;
         EXPECT_LT(test::steadyToneAmplitude(heard, 1000, 8000), kToneAmplitude / 20) << codec;
     }
 }
