@@ -187,6 +187,23 @@ TEST_F(PulseDaemonTest, AudioPlayedToASinkArrivesOnItsMonitorOnly) {
     EXPECT_LT(test::rmsLevel({heard_a.end() - 4000, heard_a.end()}), 10);
 }
 
+// Starts the library on PulseAudio with the given speaker and a G.711 channel that sends to
+// itself from a port above port_base.
+void startCallToItself(const char* speaker, int port_base, int* channel) {
+    ASSERT_EQ(TS_SetAudioBackend("pulse"), TS_OK);
+    ASSERT_EQ(TS_Init(), TS_OK);
+    ASSERT_EQ(TSVoice_SetOutputDevice(speaker), TS_OK);
+    ASSERT_EQ(TSVoice_CreateChannel(channel), TS_OK);
+    TSEncoderParams encoder{};
+    std::strcpy(encoder.codec_name, "G.711 uLaw");
+    ASSERT_EQ(TSVoice_SetEncoderParams(*channel, &encoder), TS_OK);
+    TSChannelConfig config{};
+    config.local_port = port_base + int(::getpid() % 1000) * 2;
+    config.remote_port = config.local_port;
+    std::strcpy(config.remote_address, "127.0.0.1");
+    ASSERT_EQ(TSVoice_StartChannel(*channel, &config), TS_OK);
+}
+
 // Runs a command and returns what it printed, without the final newline.
 std::string outputOf(const std::string& command) {
     std::string text;
@@ -213,19 +230,8 @@ TEST_F(PulseDaemonTest, CallOnPulseAudioPlaysWhatItHears) {
         "pactl load-module module-sine-source source_name=orvane_sine rate=8000 frequency=600");
     ASSERT_FALSE(module.empty());
     ASSERT_EQ(runProgram({"pactl", "set-default-source", "orvane_sine"}), 0);
-    ASSERT_EQ(TS_SetAudioBackend("pulse"), TS_OK);
-    ASSERT_EQ(TS_Init(), TS_OK);
-    ASSERT_EQ(TSVoice_SetOutputDevice("Orvane-Speaker-B"), TS_OK);
     int channel = 0;
-    ASSERT_EQ(TSVoice_CreateChannel(&channel), TS_OK);
-    TSEncoderParams encoder{};
-    std::strcpy(encoder.codec_name, "G.711 uLaw");
-    ASSERT_EQ(TSVoice_SetEncoderParams(channel, &encoder), TS_OK);
-    TSChannelConfig config{};
-    config.local_port = 46000 + int(::getpid() % 1000) * 2;
-    config.remote_port = config.local_port;
-    std::strcpy(config.remote_address, "127.0.0.1");
-    ASSERT_EQ(TSVoice_StartChannel(channel, &config), TS_OK);
+    ASSERT_NO_FATAL_FAILURE(startCallToItself("Orvane-Speaker-B", 46000, &channel));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 
     PulseAudioBackend backend;
@@ -272,19 +278,8 @@ TEST_F(PulseDaemonTest, CallMovesToTheDefaultSpeakerWhenItsOwnVanishes) {
             tone_speaker->write({samples.data() + at, 80});
         }
     });
-    ASSERT_EQ(TS_SetAudioBackend("pulse"), TS_OK);
-    ASSERT_EQ(TS_Init(), TS_OK);
-    ASSERT_EQ(TSVoice_SetOutputDevice("Orvane-Headset"), TS_OK);
     int channel = 0;
-    ASSERT_EQ(TSVoice_CreateChannel(&channel), TS_OK);
-    TSEncoderParams encoder{};
-    std::strcpy(encoder.codec_name, "G.711 uLaw");
-    ASSERT_EQ(TSVoice_SetEncoderParams(channel, &encoder), TS_OK);
-    TSChannelConfig config{};
-    config.local_port = 47000 + int(::getpid() % 1000) * 2;
-    config.remote_port = config.local_port;
-    std::strcpy(config.remote_address, "127.0.0.1");
-    ASSERT_EQ(TSVoice_StartChannel(channel, &config), TS_OK);
+    ASSERT_NO_FATAL_FAILURE(startCallToItself("Orvane-Headset", 47000, &channel));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     TSChannelStats before{};
