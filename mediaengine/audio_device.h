@@ -3,6 +3,7 @@
 // frames of fixed size. read() and write() block for about one frame of real time, so a loop of
 // read, process, write runs at the device's pace without spinning.
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,6 +28,10 @@ class AudioCapture {
     virtual ~AudioCapture() = default;
     // Fills one frame; false when the device is gone.
     virtual bool read(std::span<int16_t> frame) = 0;
+
+    // Takes one whole frame if it has been captured, without waiting; false otherwise. Only
+    // devices that capture on a thread of their own have frames waiting.
+    virtual bool readAvailable(std::span<int16_t> /*frame*/) { return false; }
 };
 
 class AudioPlayback {
@@ -34,6 +39,16 @@ class AudioPlayback {
     virtual ~AudioPlayback() = default;
     // Queues one frame; false when the device is gone.
     virtual bool write(std::span<const int16_t> frame) = 0;
+
+    // A device with a thread of its own may ask for each frame to play on that thread, when
+    // capture is a device of the same thread (its readAvailable() then never waits): a call's
+    // whole audio then runs there, at the speaker's pace. fill runs for every frame the device
+    // needs, one at a time, until stopPulling(); write() is not to be used meanwhile. False when
+    // the device cannot.
+    using Fill = std::function<void(std::span<int16_t> frame)>;
+    virtual bool startPulling(const AudioCapture& /*capture*/, Fill /*fill*/) { return false; }
+    // Once it returns, fill neither runs nor will run. Never from inside fill.
+    virtual void stopPulling() {}
 };
 
 class AudioBackend {

@@ -38,10 +38,12 @@ uint64_t ntpNow() {
 }
 
 // Arrival time in samples of the 8 kHz clock.
-uint32_t arrivalNow() {
+uint32_t arrivalSamples(std::chrono::system_clock::time_point arrival) {
     using namespace std::chrono;
-    return uint32_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count() *
-                    kSampleRateHz / 1000000);
+    // 125 us per sample; the count wraps as RTP timestamps do.
+    static_assert(1000000 % kSampleRateHz == 0);
+    return uint32_t(duration_cast<microseconds>(arrival.time_since_epoch()).count() /
+                    (1000000 / kSampleRateHz));
 }
 
 // Counts the frames a device has been lost and tries to open it again once a second.
@@ -174,6 +176,9 @@ int MediaChannel::start(const TSChannelConfig& config, std::vector<CodecSpec> co
         remote_rtcp_ = *remote_rtcp;
     }
     pending_samples_.clear();
+    speaker_.assign(kAudioFrameSamples, 0);
+    mic_.assign(kAudioFrameSamples, 0);
+    next_report_ = std::chrono::steady_clock::now() + rtcpInterval();
     first_packet_ = true;
     running_ = true;
     audio_thread_ = std::thread([this] { audioLoop(); });
@@ -201,6 +206,11 @@ void MediaChannel::stop() {
     if (!running_.exchange(false)) {
         return;
     }
+    {
+        // Wakes the audio thread if it is watching the speaker's thread.
+        std::lock_guard lock(watch_mutex_);
+    }
+    watch_changed_.notify_all();
     if (audio_thread_.joinable()) {
         audio_thread_.join();
     }
@@ -240,10 +250,87 @@ TSChannelStats MediaChannel::stats() const {
     return stats;
 }
 
+void MediaChannel::sendCaptured(std::span<int16_t> mic) {
+    processing_->processCapture(mic);
+    applyGain(mic, controls_.mic_gain);
+    if (controls_.mic_muted) {
+        std::fill(mic.begin(), mic.end(), int16_t{0});
+    }
+    sendAudio(mic);
+}
+
+void MediaChannel::fillSpeaker(std::span<int16_t> speaker) {
+    playoutFrame(speaker);
+    applyGain(speaker, controls_.speaker_gain);
+}
+
+// One frame of the call, at the speaker's pace: the microphone's frame if one is waiting, what
+// the network brought, and the speaker's frame.
+void MediaChannel::onPlayoutFrame(std::span<int16_t> speaker) {
+    if (capture_->readAvailable(mic_)) {
+        sendCaptured(mic_);
+        ++captured_frames_;
+    }
+    pumpNetwork();
+    fillSpeaker(speaker);
+    processing_->onPlayed(speaker);
+    ++played_frames_;
+}
+
+bool MediaChannel::runOnSpeakerThread() {
+    if (!playback_->startPulling(*capture_,
+                                 [this](std::span<int16_t> speaker) { onPlayoutFrame(speaker); })) {
+        return false;
+    }
+    setOnSpeakerThread(true);
+    // Watched four times a second. Once it has asked steadily for two seconds, a speaker that
+    // stops asking for half a second is gone (it asks every 30 ms); before that, and for the
+    // microphone, three seconds (an idle sink or source may start late and in bursts). Then the
+    // devices are read and written here instead.
+    constexpr auto kCheck = std::chrono::milliseconds(250);
+    constexpr int kSteadyChecks = 8;
+    constexpr int kSteadySpeakerStalledChecks = 2;
+    constexpr int kStalledChecks = 12;
+    int speaker_steady = 0;
+    int speaker_stalled = 0;
+    int microphone_stalled = 0;
+    uint64_t played = 0;
+    uint64_t captured = 0;
+    const auto speakerGone = [&] {
+        return speaker_stalled >=
+               (speaker_steady >= kSteadyChecks ? kSteadySpeakerStalledChecks : kStalledChecks);
+    };
+    {
+        std::unique_lock lock(watch_mutex_);
+        while (running_ && !speakerGone() && microphone_stalled < kStalledChecks) {
+            watch_changed_.wait_for(lock, kCheck);
+            speaker_stalled = played_frames_ == played ? speaker_stalled + 1 : 0;
+            speaker_steady = speaker_stalled == 0 ? speaker_steady + 1 : speaker_steady;
+            microphone_stalled = captured_frames_ == captured ? microphone_stalled + 1 : 0;
+            played = played_frames_;
+            captured = captured_frames_;
+        }
+    }
+    playback_->stopPulling();
+    setOnSpeakerThread(false);
+    return !running_;
+}
+
+void MediaChannel::setOnSpeakerThread(bool on) {
+    {
+        std::lock_guard lock(watch_mutex_);
+        on_speaker_thread_ = on;
+    }
+    watch_changed_.notify_all();
+}
+
 void MediaChannel::audioLoop() {
     ::pthread_setname_np(::pthread_self(), "orvane-audio");
+    if (runOnSpeakerThread()) {
+        return;
+    }
+    // From here the devices are read and written in turn; one that has stopped is replaced.
     std::vector<int16_t> mic(kAudioFrameSamples);
-    std::vector<int16_t> speaker(kAudioFrameSamples);
     const AudioFormat format{kSampleRateHz, kAudioFrameSamples};
     FileAudioBackend stand_in("", "");
     int capture_lost_frames = -1;  // -1 while the device works
@@ -257,21 +344,14 @@ void MediaChannel::audioLoop() {
             capture_lost_frames = 0;
             continue;
         }
-        processing_->processCapture(mic);
-        applyGain(mic, controls_.mic_gain);
-        if (controls_.mic_muted) {
-            std::fill(mic.begin(), mic.end(), int16_t{0});
-        }
-        sendAudio(mic);
-
-        playoutFrame(speaker);
-        applyGain(speaker, controls_.speaker_gain);
+        sendCaptured(mic);
+        fillSpeaker(speaker_);
         reopenWhenDue(playback_, playback_lost_frames, devices_.playback);
-        if (!playback_->write(speaker)) {
+        if (!playback_->write(speaker_)) {
             playback_ = stand_in.openPlayback("", format, nullptr);
             playback_lost_frames = 0;
         }
-        processing_->onPlayed(speaker);
+        processing_->onPlayed(speaker_);
     }
 }
 
@@ -393,7 +473,8 @@ std::optional<std::vector<uint8_t>> MediaChannel::untransform(int kind,
     return out;
 }
 
-void MediaChannel::receiveRtp(std::span<const uint8_t> datagram, const sockaddr_in& from) {
+void MediaChannel::receiveRtp(std::span<const uint8_t> datagram, const sockaddr_in& from,
+                              std::chrono::system_clock::time_point arrival) {
     const auto plain = untransform(TS_PACKET_RTP, datagram);
     if (!plain) {
         return;
@@ -426,7 +507,10 @@ void MediaChannel::receiveRtp(std::span<const uint8_t> datagram, const sockaddr_
     stats_.remote_ssrc = header.ssrc;
     last_remote_timestamp_ = header.timestamp;
     ++stats_.packets_received;
-    receive_stats_.onPacket(header.sequence, header.timestamp, arrivalNow());
+    if (arrival == std::chrono::system_clock::time_point{}) {
+        arrival = std::chrono::system_clock::now();
+    }
+    receive_stats_.onPacket(header.sequence, header.timestamp, arrivalSamples(arrival));
     if (header.payload_type == kTelephoneEventPayload) {
         const auto event = parseTelephoneEvent(packet->payload);
         if (event && (!have_event_ || header.timestamp != last_event_timestamp_)) {
@@ -485,31 +569,42 @@ void MediaChannel::sendRtcpReport() {
     sendPacket(TS_PACKET_RTCP, buildRtcpReport(report, "orvane@" + std::to_string(ssrc_)));
 }
 
+std::chrono::seconds MediaChannel::rtcpInterval() const {
+    return std::chrono::seconds(config_.rtcp_interval_s > 0 ? config_.rtcp_interval_s
+                                                            : kDefaultRtcpIntervalS);
+}
+
+void MediaChannel::pumpNetwork() {
+    std::lock_guard lock(network_mutex_);
+    uint8_t buffer[kMaxPacketBytes * 2];
+    sockaddr_in from{};
+    std::chrono::system_clock::time_point arrival;
+    for (int n; (n = rtp_socket_->receive(buffer, &from, &arrival)) >= 0;) {
+        receiveRtp({buffer, size_t(n)}, from, arrival);
+    }
+    for (int n; (n = rtcp_socket_->receive(buffer, &from)) >= 0;) {
+        receiveRtcp({buffer, size_t(n)});
+    }
+    if (!config_.no_rtcp && std::chrono::steady_clock::now() >= next_report_) {
+        sendRtcpReport();
+        next_report_ += rtcpInterval();
+    }
+}
+
 void MediaChannel::networkLoop() {
     ::pthread_setname_np(::pthread_self(), "orvane-rtp");
-    const int interval_s =
-        config_.rtcp_interval_s > 0 ? config_.rtcp_interval_s : kDefaultRtcpIntervalS;
-    auto next_report = std::chrono::steady_clock::now() + std::chrono::seconds(interval_s);
-    uint8_t buffer[kMaxPacketBytes * 2];
     while (running_) {
+        {
+            // While the audio device's thread takes in the datagrams this one only waits.
+            std::unique_lock lock(watch_mutex_);
+            if (on_speaker_thread_) {
+                watch_changed_.wait(lock, [this] { return !running_ || !on_speaker_thread_; });
+                continue;
+            }
+        }
         pollfd fds[2] = {{rtp_socket_->fd(), POLLIN, 0}, {rtcp_socket_->fd(), POLLIN, 0}};
-        if (::poll(fds, 2, kPollMs) > 0) {
-            sockaddr_in from{};
-            if (fds[0].revents & POLLIN) {
-                for (int n; (n = rtp_socket_->receive(buffer, &from)) >= 0;) {
-                    receiveRtp({buffer, size_t(n)}, from);
-                }
-            }
-            if (fds[1].revents & POLLIN) {
-                for (int n; (n = rtcp_socket_->receive(buffer, &from)) >= 0;) {
-                    receiveRtcp({buffer, size_t(n)});
-                }
-            }
-        }
-        if (!config_.no_rtcp && std::chrono::steady_clock::now() >= next_report) {
-            sendRtcpReport();
-            next_report += std::chrono::seconds(interval_s);
-        }
+        ::poll(fds, 2, kPollMs);
+        pumpNetwork();
     }
 }
 

@@ -3,9 +3,14 @@
 // RTCP reports both ways, telephone events, and the packet transforms of the program.
 //
 // Threads: the audio thread (capture, send, playout) and the network thread (receive, RTCP)
-// run between start() and stop(); every other method may be called from any thread.
+// run between start() and stop(); every other method may be called from any thread. When the
+// playback device asks for its frames on a thread of its own where the capture device's frames
+// can be taken without waiting, the call's audio and its network input run there at the
+// speaker's pace, and the audio and network threads only watch over it.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -68,8 +73,9 @@ class MediaChannel final {
     void configureReceive(const TSChannelConfig& config, std::vector<CodecSpec> codecs);
     // The speaker side of one audio frame.
     void playoutFrame(std::span<int16_t> frame);
-    // Handles one datagram as the network thread does.
-    void receiveRtp(std::span<const uint8_t> datagram, const sockaddr_in& from);
+    // Handles one datagram as the network thread does; arrival defaults to now.
+    void receiveRtp(std::span<const uint8_t> datagram, const sockaddr_in& from,
+                    std::chrono::system_clock::time_point arrival = {});
     void receiveRtcp(std::span<const uint8_t> datagram);
 
   private:
@@ -79,7 +85,19 @@ class MediaChannel final {
     };
 
     void audioLoop();
+    // Runs the call on the speaker's thread until the channel stops (true) or the devices stop
+    // doing their part (false).
+    bool runOnSpeakerThread();
+    void onPlayoutFrame(std::span<int16_t> speaker);
+    // Parks the network thread while the speaker's thread takes in the datagrams, or wakes it.
+    void setOnSpeakerThread(bool on);
+    // The two halves of one audio frame: the microphone's way out and the speaker's audio.
+    void sendCaptured(std::span<int16_t> mic);
+    void fillSpeaker(std::span<int16_t> speaker);
     void networkLoop();
+    // Takes in every datagram waiting on the sockets and sends the RTCP report when it is due.
+    void pumpNetwork();
+    std::chrono::seconds rtcpInterval() const;
     void sendAudio(std::span<const int16_t> frame);
     bool sendEventPacket(int packet_samples);
     void sendRtp(const RtpHeader& header, std::span<const uint8_t> payload);
@@ -109,6 +127,8 @@ class MediaChannel final {
     AudioDevices devices_;
     std::unique_ptr<AudioEncoder> encoder_;
     std::unique_ptr<AudioProcessing> processing_;
+    std::vector<int16_t> speaker_;
+    std::vector<int16_t> mic_;
     std::vector<int16_t> pending_samples_;
     uint16_t sequence_ = 0;
     uint32_t timestamp_ = 0;
@@ -120,6 +140,15 @@ class MediaChannel final {
 
     const uint32_t ssrc_;
     std::atomic<bool> running_{false};
+    // Between the speaker's thread and the audio thread watching it.
+    std::mutex watch_mutex_;
+    std::condition_variable watch_changed_;
+    std::atomic<uint64_t> captured_frames_{0};
+    std::atomic<uint64_t> played_frames_{0};
+    bool on_speaker_thread_ = false;  // under watch_mutex_
+    // Held while taking in datagrams, by whichever thread does it.
+    std::mutex network_mutex_;
+    std::chrono::steady_clock::time_point next_report_{};  // under network_mutex_
     std::thread audio_thread_;
     std::thread network_thread_;
 

@@ -43,6 +43,9 @@ class PulseStream final : public AudioCapture, public AudioPlayback {
     bool open(const std::string& device, std::string* error);
     bool read(std::span<int16_t> frame) override;
     bool write(std::span<const int16_t> frame) override;
+    bool readAvailable(std::span<int16_t> frame) override;
+    bool startPulling(const AudioCapture& capture, Fill fill) override;
+    void stopPulling() override;
 
   private:
     static void onStateChange(pa_stream* stream, void* self);
@@ -52,6 +55,8 @@ class PulseStream final : public AudioCapture, public AudioPlayback {
     // Under the mainloop lock: gives the server up to wanted samples (at least what it is
     // still owed) from the queue; what the queue lacks is owed.
     void handOver(size_t wanted);
+    // Under the mainloop lock: gives the server the frames it asked for, made by fill_.
+    void pullFrames(size_t samples);
     void drain();
     void close();
     bool good() const { return PA_STREAM_IS_GOOD(state_); }
@@ -64,6 +69,7 @@ class PulseStream final : public AudioCapture, public AudioPlayback {
     pa_stream* stream_ = nullptr;    // changed under the mainloop lock
     std::vector<int16_t> outgoing_;  // under the mainloop lock
     bool closing_ = false;           // under the mainloop lock
+    Fill fill_;                      // under the mainloop lock
 
     std::mutex mutex_;  // guards the fields below between the mainloop thread and the caller
     std::condition_variable changed_;
@@ -194,9 +200,70 @@ void PulseStream::onReadable(pa_stream* stream, size_t, void* self) {
 
 void PulseStream::onWritable(pa_stream*, size_t bytes, void* self) {
     auto* that = static_cast<PulseStream*>(self);
-    if (!that->closing_) {
+    if (that->closing_) {
+        return;
+    }
+    if (that->fill_) {
+        that->pullFrames(bytes / sizeof(int16_t));
+    } else {
         that->handOver(bytes / sizeof(int16_t));
     }
+}
+
+void PulseStream::pullFrames(size_t samples) {
+    // Whole frames, at least what was asked: the server takes a little more than it asked for.
+    const size_t frames = (samples + frame_samples_ - 1) / frame_samples_;
+    outgoing_.resize(frames * frame_samples_);
+    for (size_t i = 0; i < frames; ++i) {
+        fill_(std::span<int16_t>(outgoing_.data() + i * frame_samples_, frame_samples_));
+    }
+    if (!outgoing_.empty()) {
+        pa_.stream_write(stream_, outgoing_.data(), outgoing_.size() * sizeof(int16_t), nullptr, 0,
+                         PA_SEEK_RELATIVE);
+    }
+}
+
+bool PulseStream::readAvailable(std::span<int16_t> frame) {
+    std::lock_guard lock(mutex_);
+    if (!capture_ || !good() || queue_.size() < frame.size()) {
+        return false;
+    }
+    std::copy_n(queue_.begin(), frame.size(), frame.begin());
+    queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(frame.size()));
+    return true;
+}
+
+bool PulseStream::startPulling(const AudioCapture& capture, Fill fill) {
+    const auto* other = dynamic_cast<const PulseStream*>(&capture);
+    if (capture_ || other == nullptr || !other->capture_ || other->connection_ != connection_ ||
+        !fill) {
+        return false;
+    }
+    PulseConnection::Lock lock(*connection_);
+    size_t owed = 0;
+    {
+        std::lock_guard guard(mutex_);
+        if (!good() || closing_) {
+            return false;
+        }
+        // What the server asked for before now is answered at once, with silence; queued audio
+        // is dropped.
+        owed = owed_;
+        owed_ = 0;
+        queue_.clear();
+    }
+    fill_ = std::move(fill);
+    if (owed > 0) {
+        const std::vector<int16_t> silence(owed, 0);
+        pa_.stream_write(stream_, silence.data(), silence.size() * sizeof(int16_t), nullptr, 0,
+                         PA_SEEK_RELATIVE);
+    }
+    return true;
+}
+
+void PulseStream::stopPulling() {
+    PulseConnection::Lock lock(*connection_);
+    fill_ = nullptr;
 }
 
 void PulseStream::handOver(size_t wanted) {
@@ -268,6 +335,7 @@ void PulseStream::close() {
         drain();
     }
     PulseConnection::Lock lock(*connection_);
+    fill_ = nullptr;
     pa_.stream_set_state_callback(stream_, nullptr, nullptr);
     pa_.stream_set_read_callback(stream_, nullptr, nullptr);
     pa_.stream_set_write_callback(stream_, nullptr, nullptr);

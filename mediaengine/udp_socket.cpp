@@ -48,7 +48,10 @@ UdpSocket::UdpSocket(const std::string& local_address, int port) {
     if (::bind(fd_, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
         ::close(fd_);
         fd_ = -1;
+        return;
     }
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof(on));
 }
 
 UdpSocket::~UdpSocket() {
@@ -62,16 +65,37 @@ bool UdpSocket::sendTo(std::span<const uint8_t> bytes, const sockaddr_in& to) co
                     sizeof(to)) == ssize_t(bytes.size());
 }
 
-int UdpSocket::receive(std::span<uint8_t> buffer, sockaddr_in* from) const {
+int UdpSocket::receive(std::span<uint8_t> buffer, sockaddr_in* from,
+                       std::chrono::system_clock::time_point* arrival) const {
     sockaddr_in source{};
-    socklen_t length = sizeof(source);
-    const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0,
-                                 reinterpret_cast<sockaddr*>(&source), &length);
+    iovec data{buffer.data(), buffer.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message{};
+    message.msg_name = &source;
+    message.msg_namelen = sizeof(source);
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    const ssize_t n = ::recvmsg(fd_, &message, 0);
     if (n < 0) {
         return -1;
     }
     if (from != nullptr) {
         *from = source;
+    }
+    if (arrival != nullptr) {
+        *arrival = std::chrono::system_clock::now();
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec stamp{};
+                std::memcpy(&stamp, CMSG_DATA(c), sizeof(stamp));
+                *arrival = std::chrono::system_clock::time_point(
+                    std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                        std::chrono::seconds(stamp.tv_sec) +
+                        std::chrono::nanoseconds(stamp.tv_nsec)));
+            }
+        }
     }
     return int(n);
 }

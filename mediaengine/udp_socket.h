@@ -3,6 +3,7 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -24,8 +25,10 @@ class UdpSocket final {
     bool valid() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     bool sendTo(std::span<const uint8_t> bytes, const sockaddr_in& to) const;
-    // Non-blocking; returns the length or -1 when nothing is waiting.
-    int receive(std::span<uint8_t> buffer, sockaddr_in* from) const;
+    // Non-blocking; returns the length or -1 when nothing is waiting. arrival, when given,
+    // receives the time the datagram reached the host (system clock), however late it is read.
+    int receive(std::span<uint8_t> buffer, sockaddr_in* from,
+                std::chrono::system_clock::time_point* arrival = nullptr) const;
 
   private:
     int fd_ = -1;

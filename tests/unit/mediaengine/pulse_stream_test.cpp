@@ -3,10 +3,13 @@
 // independent peer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "mediaengine/pulse_audio.h"
@@ -46,6 +49,19 @@ std::vector<int16_t> readRaw(const std::filesystem::path& file) {
 void writeRaw(const std::filesystem::path& file, const std::vector<int16_t>& samples) {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * 2));
+}
+
+// Whether a 700 Hz tone plays at full level in each 50 ms window, from the first window where it
+// does to the last; empty when it never does.
+std::vector<bool> toneWindows(const std::vector<int16_t>& heard) {
+    constexpr size_t kWindow = 400;
+    std::vector<bool> loud;
+    for (size_t at = 0; at + kWindow <= heard.size(); at += kWindow) {
+        loud.push_back(test::toneAmplitude({heard.data() + at, kWindow}, 700, kRate) > 6000);
+    }
+    const auto first = std::find(loud.begin(), loud.end(), true);
+    const auto last = std::find(loud.rbegin(), loud.rend(), true).base();
+    return first < last ? std::vector<bool>(first, last) : std::vector<bool>{};
 }
 
 std::vector<std::string> rawFormat() {
@@ -99,19 +115,11 @@ TEST_F(PulseStreamTest, ToneWrittenToTheSpeakerIsHeardOnItsMonitorWithoutGaps) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     test::StopProcess(parec);
 
-    const auto heard = readRaw(recording);
-    constexpr size_t kWindow = 400;
-    std::vector<double> levels;
-    for (size_t at = 0; at + kWindow <= heard.size(); at += kWindow) {
-        levels.push_back(test::toneAmplitude({heard.data() + at, kWindow}, 700, kRate));
-    }
-    const auto loud = [](double level) { return level > 6000; };
-    const auto first = std::find_if(levels.begin(), levels.end(), loud);
-    const auto last = std::find_if(levels.rbegin(), levels.rend(), loud).base();
-    ASSERT_LT(first, last) << "the tone was not heard";
+    const auto heard = toneWindows(readRaw(recording));
+    ASSERT_FALSE(heard.empty()) << "the tone was not heard";
     // Two seconds of tone in 50 ms windows, every one of them at full level.
-    EXPECT_GE(last - first, 38);
-    EXPECT_LE(std::count_if(first, last, [&](double level) { return !loud(level); }), 1);
+    EXPECT_GE(heard.size(), 38u);
+    EXPECT_LE(std::count(heard.begin(), heard.end(), false), 1);
 }
 
 TEST_F(PulseStreamTest, ToneFedIntoTheSourceIsCapturedAtTheDevicePace) {
@@ -137,6 +145,61 @@ TEST_F(PulseStreamTest, ToneFedIntoTheSourceIsCapturedAtTheDevicePace) {
     EXPECT_GT(elapsed, 2.0);
     const std::span<const int16_t> late(captured.end() - kRate, captured.end());
     EXPECT_NEAR(test::steadyToneAmplitude(late, 1000, kRate), 8000, 1500);
+}
+
+TEST_F(PulseStreamTest, PlaybackAsksOnTheConnectionsThreadWhereCaptureIsTakenWithoutWaiting) {
+    PulseAudioBackend backend;
+    std::string error;
+    auto microphone = backend.openCapture("orvane_a.monitor", format_, &error);
+    ASSERT_TRUE(microphone) << error;
+    auto speaker = backend.openPlayback("orvane_b", format_, &error);
+    ASSERT_TRUE(speaker) << error;
+    PulseAudioBackend another;
+    auto foreign = another.openCapture("orvane_a.monitor", format_, &error);
+    ASSERT_TRUE(foreign) << error;
+    // Only with a capture of the same connection can the speaker ask on its thread.
+    EXPECT_FALSE(speaker->startPulling(*foreign, [](std::span<int16_t>) {}));
+    foreign.reset();
+
+    const auto recording = pulse_.folder() / "heard.raw";
+    const pid_t parec = startClient("parec", "orvane_b.monitor", recording);
+    ASSERT_GT(parec, 0);
+    const auto tone_file = pulse_.folder() / "tone.raw";
+    writeRaw(tone_file, test::sineTone(700, 9000, kRate, 4 * kRate));
+    // Each frame the speaker asks for is the next captured one, or silence while none waits.
+    std::atomic<int> pulled{0};
+    std::atomic<int> taken{0};
+    std::set<std::thread::id> threads;
+    AudioCapture& capture = *microphone;
+    ASSERT_TRUE(speaker->startPulling(capture, [&](std::span<int16_t> frame) {
+        threads.insert(std::this_thread::get_id());
+        if (capture.readAvailable(frame)) {
+            ++taken;
+        } else {
+            std::fill(frame.begin(), frame.end(), int16_t{0});
+        }
+        ++pulled;
+    }));
+    const pid_t pacat = startClient("pacat", "orvane_a", tone_file);
+    ASSERT_GT(pacat, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    speaker->stopPulling();
+    const int pulled_at_stop = pulled;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(pulled, pulled_at_stop);  // nothing after stopPulling()
+    test::StopProcess(pacat);
+    test::StopProcess(parec);
+    EXPECT_GT(pulled_at_stop, 250);
+    EXPECT_GT(taken, 200);
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
+
+    const auto heard = toneWindows(readRaw(recording));
+    ASSERT_FALSE(heard.empty()) << "the tone was not heard";
+    // Two and a half seconds and more in 50 ms windows: the speaker asks at its own pace and
+    // plays the tone through, however unevenly the monitor delivers it.
+    EXPECT_GE(heard.size(), 50u);
+    EXPECT_GE(std::count(heard.begin(), heard.end(), true), std::ptrdiff_t(heard.size() * 9 / 10));
 }
 
 TEST_F(PulseStreamTest, CaptureAndPlaybackShareOneThreadThatEndsWithThem) {
