@@ -80,7 +80,7 @@ class PulseStream final : public AudioCapture, public AudioPlayback {
 };
 
 bool PulseStream::open(const std::string& device, std::string* error) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(format_.sample_rate_hz), 1};
+    const pa_sample_spec sample_format{PA_SAMPLE_S16LE, uint32_t(format_.sample_rate_hz), 1};
     const uint32_t frame_bytes = uint32_t(frame_samples_ * sizeof(int16_t));
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
@@ -94,8 +94,8 @@ bool PulseStream::open(const std::string& device, std::string* error) {
     int result = -1;
     {
         PulseConnection::Lock lock(*connection_);
-        stream_ = pa_.stream_new(connection_->context(), capture_ ? "Microphone" : "Call", &spec,
-                                 nullptr);
+        stream_ = pa_.stream_new(connection_->context(), capture_ ? "Microphone" : "Call",
+                                 &sample_format, nullptr);
         if (stream_ != nullptr) {
             pa_.stream_set_state_callback(stream_, onStateChange, this);
             if (capture_) {
