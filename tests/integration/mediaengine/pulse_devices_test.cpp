@@ -204,6 +204,25 @@ void startCallToItself(const char* speaker, int port_base, int* channel) {
     ASSERT_EQ(TSVoice_StartChannel(*channel, &config), TS_OK);
 }
 
+// Up to frames 10 ms frames of what a capture hears.
+std::vector<int16_t> recordFrames(AudioCapture& capture, int frames) {
+    std::vector<int16_t> heard;
+    std::vector<int16_t> frame(80);
+    for (int i = 0; i < frames && capture.read(frame); ++i) {
+        heard.insert(heard.end(), frame.begin(), frame.end());
+    }
+    return heard;
+}
+
+// Deletes the call's channel and ends the library; returns the channel's last statistics.
+TSChannelStats endCall(int channel) {
+    TSChannelStats stats{};
+    TSVoice_GetChannelStats(channel, &stats);
+    TSVoice_DeleteChannel(channel);
+    TS_Exit();
+    return stats;
+}
+
 // Runs a command and returns what it printed, without the final newline.
 std::string outputOf(const std::string& command) {
     std::string text;
@@ -237,15 +256,8 @@ TEST_F(PulseDaemonTest, CallOnPulseAudioPlaysWhatItHears) {
     PulseAudioBackend backend;
     auto monitor_b = backend.openCapture("orvane_b.monitor", AudioFormat{8000, 80}, nullptr);
     ASSERT_TRUE(monitor_b);
-    std::vector<int16_t> heard;
-    std::vector<int16_t> frame(80);
-    for (int i = 0; i < 150 && monitor_b->read(frame); ++i) {
-        heard.insert(heard.end(), frame.begin(), frame.end());
-    }
-    TSChannelStats stats{};
-    TSVoice_GetChannelStats(channel, &stats);
-    TSVoice_DeleteChannel(channel);
-    TS_Exit();
+    const auto heard = recordFrames(*monitor_b, 150);
+    const TSChannelStats stats = endCall(channel);
     runProgram({"pactl", "unload-module", module});
     EXPECT_GT(stats.packets_received, 60u) << stats.packets_sent << " sent";
     EXPECT_GT(test::steadyToneAmplitude({heard.end() - 8000, heard.end()}, 600, 8000), 3000);
@@ -288,15 +300,8 @@ TEST_F(PulseDaemonTest, CallMovesToTheDefaultSpeakerWhenItsOwnVanishes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     auto monitor_b = backend.openCapture("orvane_b.monitor", format, nullptr);
     ASSERT_TRUE(monitor_b);
-    std::vector<int16_t> heard;
-    std::vector<int16_t> frame(80);
-    for (int i = 0; i < 100 && monitor_b->read(frame); ++i) {
-        heard.insert(heard.end(), frame.begin(), frame.end());
-    }
-    TSChannelStats stats{};
-    TSVoice_GetChannelStats(channel, &stats);
-    TSVoice_DeleteChannel(channel);
-    TS_Exit();
+    const auto heard = recordFrames(*monitor_b, 100);
+    const TSChannelStats stats = endCall(channel);
     playing = false;
     tone.join();
     // The call goes on, and its sound now comes out of the default speaker. (The level is not
