@@ -3,13 +3,14 @@
 
 A private PulseAudio daemon with a null sink and a null source is the sound system. SIPp, with
 the tests' answering scenario, is the far end and echoes the RTP it gets. Each phone calls it
-with PCMU and the phone process's CPU time (user + system, all threads) is read from /proc over the call.
+with PCMU and the phone process's CPU time (the scheduler's run time of all its threads) is read
+from /proc over the call.
 baresip plays and records through ALSA's pulse plugin; it is skipped when missing.
 
 The daemon runs as a desktop one does, with shared memory (memfd) and its shared ring buffer
 channel; --no-shm turns them off, which sends every audio chunk through the socket instead.
 
-usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60] [--threads] [--no-shm]
+usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60] [--rounds N] [--threads] [--no-shm]
 """
 
 import argparse
@@ -28,12 +29,6 @@ def free_port():
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def rss_mib(pid):
@@ -139,8 +134,13 @@ def playback_buffer_ms(env):
     return int(found.group(1)) / 1000 if found else None
 
 
+def cpu_used(before, after):
+    """CPU seconds the threads spent between two readings; a thread born meanwhile counts whole.
+    The scheduler's nanoseconds are exact where /proc's user and system ticks sample at 100 Hz."""
+    return sum(cpu - before.get(tid, (comm, 0.0, 0))[1] for tid, (comm, cpu, _) in after.items())
+
+
 def measure(name, process, seconds, per_thread, env):
-    before = cpu_seconds(process.pid)
     threads_before = thread_counters(process.pid)
     start = time.monotonic()
     # The server's playback buffer, sampled every two seconds, shows what the phone's buffer
@@ -151,16 +151,21 @@ def measure(name, process, seconds, per_thread, env):
         sample = playback_buffer_ms(env)
         if sample is not None:
             buffered.append(sample)
-    used = cpu_seconds(process.pid) - before
     threads_after = thread_counters(process.pid)
+    used = cpu_used(threads_before, threads_after)
     elapsed = time.monotonic() - start
-    print(f"{name}: {used / elapsed * 100:.2f} % of one core over {elapsed:.0f} s of call "
+    share = used / elapsed * 100
+    print(f"{name}: {share:.2f} % of one core over {elapsed:.0f} s of call "
           f"({used:.2f} s CPU), RSS {rss_mib(process.pid):.1f} MiB")
     if buffered:
         print(f"  server playback buffer: min {min(buffered):.0f} ms, "
               f"mean {sum(buffered) / len(buffered):.0f} ms, max {max(buffered):.0f} ms")
-    if not per_thread:
-        return
+    if per_thread:
+        print_threads(threads_before, threads_after, elapsed)
+    return share
+
+
+def print_threads(threads_before, threads_after, elapsed):
     for tid, (comm, cpu, switches) in sorted(threads_after.items(), key=lambda t: int(t[0])):
         _, cpu_before, switches_before = threads_before.get(tid, (comm, 0.0, 0))
         print(f"  thread {tid:>7} {comm:<16} {(cpu - cpu_before) / elapsed * 100:6.2f} % "
@@ -185,7 +190,7 @@ def wait_output(process, text, timeout):
 
 def run_orvane(console, pulse, far, folder, seconds, per_thread):
     home = os.path.join(folder, "orvane")
-    os.makedirs(home)
+    os.makedirs(home, exist_ok=True)
     env = dict(pulse.env, HOME=home, XDG_CONFIG_HOME=home + "/c", XDG_DATA_HOME=home + "/d",
                XDG_STATE_HOME=home + "/s", XDG_CACHE_HOME=home + "/k")
     process = subprocess.Popen(
@@ -198,10 +203,11 @@ def run_orvane(console, pulse, far, folder, seconds, per_thread):
         process.stdin.flush()
         if not wait_output(process, "WM_SIP_EVENT 200 ", 10):
             print("orvane-console: the call was not answered")
-            return
-        measure("orvane-console", process, seconds, per_thread, env)
+            return None
+        share = measure("orvane-console", process, seconds, per_thread, env)
         process.stdin.write("hangup\n")
         process.stdin.flush()
+        return share
     finally:
         stop(process, "quit\n")
 
@@ -209,9 +215,9 @@ def run_orvane(console, pulse, far, folder, seconds, per_thread):
 def run_baresip(pulse, far, folder, seconds, per_thread):
     if shutil.which("baresip") is None:
         print("baresip: not installed")
-        return
+        return None
     home = os.path.join(folder, "baresip")
-    os.makedirs(home)
+    os.makedirs(home, exist_ok=True)
     with open(os.path.join(home, "config"), "w") as config:
         config.write(f"sip_listen\t\t127.0.0.1:{free_port()}\n"
                      "module_path\t\t/usr/lib/baresip/modules\n"
@@ -230,8 +236,8 @@ def run_baresip(pulse, far, folder, seconds, per_thread):
         process.stdin.flush()
         if not wait_output(process, "established", 10):
             print("baresip: the call was not answered")
-            return
-        measure("baresip", process, seconds, per_thread, pulse.env)
+            return None
+        return measure("baresip", process, seconds, per_thread, pulse.env)
     finally:
         stop(process, "/quit\n")
 
@@ -244,6 +250,8 @@ def main():
                         help="also show each thread's CPU and how often it went to sleep")
     parser.add_argument("--no-shm", action="store_true",
                         help="run the sound server without shared memory")
+    parser.add_argument("--rounds", type=int, default=1,
+                        help="measure both phones this many times, one after the other")
     args = parser.parse_args()
     for program in ("pulseaudio", "pactl", "sipp"):
         if shutil.which(program) is None:
@@ -251,14 +259,24 @@ def main():
             return 1
     folder = tempfile.mkdtemp(prefix="orvane-call-cpu-")
     pulse = Pulse(folder, not args.no_shm)
+    ratios = []
     try:
-        for run in (lambda far: run_orvane(args.console, pulse, far, folder, args.seconds, args.threads),
-                    lambda far: run_baresip(pulse, far, folder, args.seconds, args.threads)):
-            far = FarEnd(folder, args.seconds)
-            try:
-                run(far)
-            finally:
-                far.close()
+        for _ in range(args.rounds):
+            shares = []
+            for run in (lambda far: run_orvane(args.console, pulse, far, folder, args.seconds,
+                                               args.threads),
+                        lambda far: run_baresip(pulse, far, folder, args.seconds, args.threads)):
+                far = FarEnd(folder, args.seconds)
+                try:
+                    shares.append(run(far))
+                finally:
+                    far.close()
+            if None not in shares and shares[1] > 0:
+                ratios.append(shares[0] / shares[1] * 100)
+                print(f"orvane-console used {ratios[-1]:.0f} % of baresip's CPU")
+        if len(ratios) > 1:
+            print(f"over {len(ratios)} rounds: {min(ratios):.0f} % to {max(ratios):.0f} %, "
+                  f"median {sorted(ratios)[len(ratios) // 2]:.0f} %")
     finally:
         pulse.close()
         shutil.rmtree(folder, ignore_errors=True)
