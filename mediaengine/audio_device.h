@@ -28,10 +28,6 @@ class AudioCapture {
     virtual ~AudioCapture() = default;
     // Fills one frame; false when the device is gone.
     virtual bool read(std::span<int16_t> frame) = 0;
-
-    // Takes one whole frame if it has been captured, without waiting; false otherwise. Only
-    // devices that capture on a thread of their own have frames waiting.
-    virtual bool readAvailable(std::span<int16_t> /*frame*/) { return false; }
 };
 
 class AudioPlayback {
@@ -40,14 +36,17 @@ class AudioPlayback {
     // Queues one frame; false when the device is gone.
     virtual bool write(std::span<const int16_t> frame) = 0;
 
-    // A device with a thread of its own may ask for each frame to play on that thread, when
-    // capture is a device of the same thread (its readAvailable() then never waits): a call's
-    // whole audio then runs there, at the speaker's pace. fill runs for every frame the device
-    // needs, one at a time, until stopPulling(); write() is not to be used meanwhile. False when
-    // the device cannot.
-    using Fill = std::function<void(std::span<int16_t> frame)>;
-    virtual bool startPulling(const AudioCapture& /*capture*/, Fill /*fill*/) { return false; }
-    // Once it returns, fill neither runs nor will run. Never from inside fill.
+    // A device with a thread of its own may run a call's whole audio there, when capture is a
+    // device of the same thread: deliver runs for each frame captured, as it comes, and fill for
+    // the frames the speaker needs (whole frames, as many as it asks for at once), until
+    // stopPulling(); neither read() nor write() is used meanwhile. False when the device cannot.
+    using Deliver = std::function<void(std::span<int16_t> frame)>;
+    using Fill = std::function<void(std::span<int16_t> frames)>;
+    virtual bool startPulling(AudioCapture& /*capture*/, Deliver /*deliver*/, Fill /*fill*/) {
+        return false;
+    }
+    // Once it returns, neither deliver nor fill runs or will run. Never from inside them, and
+    // before either device goes.
     virtual void stopPulling() {}
 };
 

@@ -17,6 +17,9 @@ constexpr int kTalkLevel = 300;
 // is worth cancelling.
 constexpr int kAudibleLevel = 16;
 constexpr int kFrameMs = 10;
+// Played frames waiting for their captured match: more than the longest echo tail. A microphone
+// that stops leaves only this much behind.
+constexpr size_t kMaxUnmatchedFrames = 64;
 
 bool digitalSilence(std::span<const int16_t> frame) {
     return std::all_of(frame.begin(), frame.end(), [](int16_t s) { return s == 0; });
@@ -48,7 +51,8 @@ void applyGain(std::span<int16_t> samples, int gain) {
 AudioProcessing::AudioProcessing(const TSRealDuplexParams& params, int frame_samples,
                                  int sample_rate_hz)
     : full_duplex_(params.full_duplex != 0),
-      played_(size_t(frame_samples), 0),
+      frame_samples_(size_t(frame_samples)),
+      reference_(size_t(frame_samples), 0),
       cleaned_(size_t(frame_samples), 0) {
     if (params.echo_cancel != 0 && full_duplex_) {
         const int tail_ms = 64 * int(std::clamp<uint32_t>(params.echo_tail_code, 1, 8));
@@ -86,8 +90,16 @@ AudioProcessing::~AudioProcessing() {
 }
 
 void AudioProcessing::processCapture(std::span<int16_t> frame) {
-    if (frame.size() != played_.size()) {
+    if (frame.size() != frame_samples_) {
         return;
+    }
+    // A microphone ahead of the speaker is matched with silence.
+    if (played_.size() >= frame_samples_) {
+        const auto end = played_.begin() + std::ptrdiff_t(frame_samples_);
+        std::copy(played_.begin(), end, reference_.begin());
+        played_.erase(played_.begin(), end);
+    } else {
+        std::fill(reference_.begin(), reference_.end(), int16_t{0});
     }
     if (!full_duplex_ && far_end_talking_) {
         // Half duplex: the microphone is closed while the far end speaks.
@@ -98,7 +110,7 @@ void AudioProcessing::processCapture(std::span<int16_t> frame) {
     // speaker has been silent for the whole tail its history holds only that silence, so it
     // takes up again, converged, when the far end speaks.
     if (echo_ != nullptr && silent_played_frames_ <= echo_tail_frames_) {
-        speex_echo_cancellation(echo_, frame.data(), played_.data(), cleaned_.data());
+        speex_echo_cancellation(echo_, frame.data(), reference_.data(), cleaned_.data());
         std::copy(cleaned_.begin(), cleaned_.end(), frame.begin());
     }
     // A muted or absent microphone gives exact zeros: nothing to clean or level.
@@ -108,10 +120,13 @@ void AudioProcessing::processCapture(std::span<int16_t> frame) {
 }
 
 void AudioProcessing::onPlayed(std::span<const int16_t> frame) {
-    if (frame.size() != played_.size()) {
+    if (frame.size() != frame_samples_) {
         return;
     }
-    std::copy(frame.begin(), frame.end(), played_.begin());
+    played_.insert(played_.end(), frame.begin(), frame.end());
+    if (played_.size() > kMaxUnmatchedFrames * frame_samples_) {
+        played_.erase(played_.begin(), played_.begin() + std::ptrdiff_t(frame_samples_));
+    }
     const int level = meanLevel(frame);
     far_end_talking_ = level > kTalkLevel;
     silent_played_frames_ = level > kAudibleLevel ? 0 : std::min(silent_played_frames_ + 1, kLong);

@@ -177,7 +177,6 @@ int MediaChannel::start(const TSChannelConfig& config, std::vector<CodecSpec> co
     }
     pending_samples_.clear();
     speaker_.assign(kAudioFrameSamples, 0);
-    mic_.assign(kAudioFrameSamples, 0);
     next_report_ = std::chrono::steady_clock::now() + rtcpInterval();
     first_packet_ = true;
     running_ = true;
@@ -264,27 +263,33 @@ void MediaChannel::fillSpeaker(std::span<int16_t> speaker) {
     applyGain(speaker, controls_.speaker_gain);
 }
 
-// One frame of the call, at the speaker's pace: the microphone's frame if one is waiting, what
-// the network brought, and the speaker's frame.
-void MediaChannel::onPlayoutFrame(std::span<int16_t> speaker) {
-    if (capture_->readAvailable(mic_)) {
-        sendCaptured(mic_);
-        ++captured_frames_;
-    }
+// The call's audio on the sound connection's thread: each microphone frame goes out as it is
+// captured; the speaker's frames are made from what the network brought by then.
+void MediaChannel::onCapturedFrame(std::span<int16_t> mic) {
+    sendCaptured(mic);
+    ++captured_frames_;
+}
+
+void MediaChannel::onSpeakerFrames(std::span<int16_t> speaker) {
     pumpNetwork();
-    fillSpeaker(speaker);
-    processing_->onPlayed(speaker);
-    ++played_frames_;
+    constexpr size_t kFrame = kAudioFrameSamples;
+    for (size_t at = 0; at + kFrame <= speaker.size(); at += kFrame) {
+        const auto frame = speaker.subspan(at, kFrame);
+        fillSpeaker(frame);
+        processing_->onPlayed(frame);
+        ++played_frames_;
+    }
 }
 
 bool MediaChannel::runOnSpeakerThread() {
-    if (!playback_->startPulling(*capture_,
-                                 [this](std::span<int16_t> speaker) { onPlayoutFrame(speaker); })) {
+    if (!playback_->startPulling(
+            *capture_, [this](std::span<int16_t> mic) { onCapturedFrame(mic); },
+            [this](std::span<int16_t> speaker) { onSpeakerFrames(speaker); })) {
         return false;
     }
     setOnSpeakerThread(true);
     // Watched four times a second. Once it has asked steadily for two seconds, a speaker that
-    // stops asking for half a second is gone (it asks every 30 ms); before that, and for the
+    // stops asking for half a second is gone (it asks every 50 ms); before that, and for the
     // microphone, three seconds (an idle sink or source may start late and in bursts). Then the
     // devices are read and written here instead.
     constexpr auto kCheck = std::chrono::milliseconds(250);

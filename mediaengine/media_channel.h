@@ -88,7 +88,8 @@ class MediaChannel final {
     // Runs the call on the speaker's thread until the channel stops (true) or the devices stop
     // doing their part (false).
     bool runOnSpeakerThread();
-    void onPlayoutFrame(std::span<int16_t> speaker);
+    void onCapturedFrame(std::span<int16_t> mic);
+    void onSpeakerFrames(std::span<int16_t> speaker);
     // Parks the network thread while the speaker's thread takes in the datagrams, or wakes it.
     void setOnSpeakerThread(bool on);
     // The two halves of one audio frame: the microphone's way out and the speaker's audio.
@@ -128,7 +129,6 @@ class MediaChannel final {
     std::unique_ptr<AudioEncoder> encoder_;
     std::unique_ptr<AudioProcessing> processing_;
     std::vector<int16_t> speaker_;
-    std::vector<int16_t> mic_;
     std::vector<int16_t> pending_samples_;
     uint16_t sequence_ = 0;
     uint32_t timestamp_ = 0;

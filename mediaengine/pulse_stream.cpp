@@ -16,16 +16,22 @@ constexpr auto kOpenTimeout = std::chrono::seconds(2);
 constexpr auto kStallTimeout = std::chrono::seconds(3);
 // Closing lets queued audio play out, as long as a stalled server may take to go on.
 constexpr auto kDrainTimeout = kStallTimeout;
-// Capture arrives two frames at a time; playback keeps six frames at the server and is asked
-// for three at a time: one wake-up per 20 ms and per 30 ms, with room for a busy machine.
+// Capture arrives two frames at a time. Playback keeps eight frames at the server, about what
+// desktop softphones keep, and is asked for five at a time: one wake-up per 20 ms and per 50 ms
+// (each wake-up costs more than the audio work it does), with room for a busy machine.
 constexpr uint32_t kCaptureFragmentFrames = 2;
-constexpr uint32_t kPlaybackTargetFrames = 6;
-constexpr uint32_t kPlaybackRequestFrames = 3;
+constexpr uint32_t kPlaybackTargetFrames = 8;
+constexpr uint32_t kPlaybackRequestFrames = 5;
 // Our side of each stream. Capture keeps a burst whole (an idle null sink renders two seconds
 // at once for its monitor); a reader that stops reading loses the oldest audio beyond three
 // seconds. A writer that runs ahead waits for room, so playback adds at most 60 ms here.
 constexpr size_t kCaptureQueueFrames = 300;
 constexpr size_t kPlaybackQueueFrames = 6;
+// A call gets the captured frames no faster than real time, with room for a fragment that came
+// late: a source that renders seconds ahead at once (an idle one starting up) then reaches the
+// far end at its pace instead of in one burst the far end cannot take.
+constexpr auto kDeliverAhead = std::chrono::milliseconds(20);
+constexpr auto kDeliverCatchUp = std::chrono::milliseconds(40);
 
 class PulseStream final : public AudioCapture, public AudioPlayback {
   public:
@@ -43,8 +49,7 @@ class PulseStream final : public AudioCapture, public AudioPlayback {
     bool open(const std::string& device, std::string* error);
     bool read(std::span<int16_t> frame) override;
     bool write(std::span<const int16_t> frame) override;
-    bool readAvailable(std::span<int16_t> frame) override;
-    bool startPulling(const AudioCapture& capture, Fill fill) override;
+    bool startPulling(AudioCapture& capture, Deliver deliver, Fill fill) override;
     void stopPulling() override;
 
   private:
@@ -57,6 +62,10 @@ class PulseStream final : public AudioCapture, public AudioPlayback {
     void handOver(size_t wanted);
     // Under the mainloop lock: gives the server the frames it asked for, made by fill_.
     void pullFrames(size_t samples);
+    // Under the mainloop lock: queues captured samples (null data: a gap of silence).
+    void takeCaptured(const void* data, size_t samples);
+    // Under the mainloop lock: hands the whole frames captured to deliver_, at real-time pace.
+    void deliverFrames();
     void drain();
     void close();
     bool good() const { return PA_STREAM_IS_GOOD(state_); }
@@ -66,10 +75,14 @@ class PulseStream final : public AudioCapture, public AudioPlayback {
     const bool capture_;
     const AudioFormat format_;
     const size_t frame_samples_;
-    pa_stream* stream_ = nullptr;    // changed under the mainloop lock
-    std::vector<int16_t> outgoing_;  // under the mainloop lock
-    bool closing_ = false;           // under the mainloop lock
-    Fill fill_;                      // under the mainloop lock
+    pa_stream* stream_ = nullptr;  // changed under the mainloop lock
+    // Under the mainloop lock.
+    std::vector<int16_t> frames_;  // audio on its way between the server and the caller
+    bool closing_ = false;
+    Fill fill_;
+    Deliver deliver_;
+    PulseStream* capture_partner_ = nullptr;  // the capture whose deliver_ runs with fill_
+    std::chrono::steady_clock::time_point delivered_until_;  // real time the frames delivered span
 
     std::mutex mutex_;  // guards the fields below between the mainloop thread and the caller
     std::condition_variable changed_;
@@ -178,24 +191,48 @@ void PulseStream::onReadable(pa_stream* stream, size_t, void* self) {
     const void* data = nullptr;
     size_t bytes = 0;
     while (that->pa_.stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
-        const size_t samples = bytes / sizeof(int16_t);
-        {
-            std::lock_guard lock(that->mutex_);
-            if (data != nullptr) {
-                const auto* first = static_cast<const int16_t*>(data);
-                that->queue_.insert(that->queue_.end(), first, first + samples);
-            } else {
-                that->queue_.insert(that->queue_.end(), samples, int16_t{0});  // a gap
-            }
-            const size_t limit = kCaptureQueueFrames * that->frame_samples_;
-            if (that->queue_.size() > limit) {
-                that->queue_.erase(that->queue_.begin(),
-                                   that->queue_.end() - std::ptrdiff_t(limit));
-            }
-        }
+        that->takeCaptured(data, bytes / sizeof(int16_t));
         that->pa_.stream_drop(stream);
     }
+    if (that->deliver_) {
+        that->deliverFrames();
+    }
     that->changed_.notify_all();
+}
+
+void PulseStream::takeCaptured(const void* data, size_t samples) {
+    std::lock_guard lock(mutex_);
+    if (data != nullptr) {
+        const auto* first = static_cast<const int16_t*>(data);
+        queue_.insert(queue_.end(), first, first + samples);
+    } else {
+        queue_.insert(queue_.end(), samples, int16_t{0});
+    }
+    const size_t limit = kCaptureQueueFrames * frame_samples_;
+    if (queue_.size() > limit) {
+        queue_.erase(queue_.begin(), queue_.end() - std::ptrdiff_t(limit));
+    }
+}
+
+void PulseStream::deliverFrames() {
+    using namespace std::chrono;
+    const auto frame_time =
+        microseconds(frame_samples_ * 1'000'000 / size_t(format_.sample_rate_hz));
+    const auto now = steady_clock::now();
+    delivered_until_ = std::max(delivered_until_, now - kDeliverCatchUp);
+    frames_.resize(frame_samples_);
+    for (; delivered_until_ < now + kDeliverAhead; delivered_until_ += frame_time) {
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.size() < frame_samples_) {
+                return;
+            }
+            const auto end = queue_.begin() + std::ptrdiff_t(frame_samples_);
+            std::copy(queue_.begin(), end, frames_.begin());
+            queue_.erase(queue_.begin(), end);
+        }
+        deliver_(frames_);
+    }
 }
 
 void PulseStream::onWritable(pa_stream*, size_t bytes, void* self) {
@@ -211,32 +248,25 @@ void PulseStream::onWritable(pa_stream*, size_t bytes, void* self) {
 }
 
 void PulseStream::pullFrames(size_t samples) {
+    // A capture that rendered ahead goes on while its source waits for real time to catch up.
+    if (capture_partner_ != nullptr) {
+        capture_partner_->deliverFrames();
+    }
     // Whole frames, at least what was asked: the server takes a little more than it asked for.
     const size_t frames = (samples + frame_samples_ - 1) / frame_samples_;
-    outgoing_.resize(frames * frame_samples_);
-    for (size_t i = 0; i < frames; ++i) {
-        fill_(std::span<int16_t>(outgoing_.data() + i * frame_samples_, frame_samples_));
+    frames_.resize(frames * frame_samples_);
+    if (frames_.empty()) {
+        return;
     }
-    if (!outgoing_.empty()) {
-        pa_.stream_write(stream_, outgoing_.data(), outgoing_.size() * sizeof(int16_t), nullptr, 0,
-                         PA_SEEK_RELATIVE);
-    }
+    fill_(frames_);
+    pa_.stream_write(stream_, frames_.data(), frames_.size() * sizeof(int16_t), nullptr, 0,
+                     PA_SEEK_RELATIVE);
 }
 
-bool PulseStream::readAvailable(std::span<int16_t> frame) {
-    std::lock_guard lock(mutex_);
-    if (!capture_ || !good() || queue_.size() < frame.size()) {
-        return false;
-    }
-    std::copy_n(queue_.begin(), frame.size(), frame.begin());
-    queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(frame.size()));
-    return true;
-}
-
-bool PulseStream::startPulling(const AudioCapture& capture, Fill fill) {
-    const auto* other = dynamic_cast<const PulseStream*>(&capture);
-    if (capture_ || other == nullptr || !other->capture_ || other->connection_ != connection_ ||
-        !fill) {
+bool PulseStream::startPulling(AudioCapture& capture, Deliver deliver, Fill fill) {
+    auto* microphone = dynamic_cast<PulseStream*>(&capture);
+    if (capture_ || microphone == nullptr || !microphone->capture_ ||
+        microphone->connection_ != connection_ || !deliver || !fill) {
         return false;
     }
     PulseConnection::Lock lock(*connection_);
@@ -252,6 +282,8 @@ bool PulseStream::startPulling(const AudioCapture& capture, Fill fill) {
         owed_ = 0;
         queue_.clear();
     }
+    microphone->deliver_ = std::move(deliver);
+    capture_partner_ = microphone;
     fill_ = std::move(fill);
     if (owed > 0) {
         const std::vector<int16_t> silence(owed, 0);
@@ -264,10 +296,14 @@ bool PulseStream::startPulling(const AudioCapture& capture, Fill fill) {
 void PulseStream::stopPulling() {
     PulseConnection::Lock lock(*connection_);
     fill_ = nullptr;
+    if (capture_partner_ != nullptr) {
+        capture_partner_->deliver_ = nullptr;
+        capture_partner_ = nullptr;
+    }
 }
 
 void PulseStream::handOver(size_t wanted) {
-    auto& out = outgoing_;
+    auto& out = frames_;
     {
         std::lock_guard lock(mutex_);
         wanted = std::max(wanted, owed_);
@@ -336,6 +372,7 @@ void PulseStream::close() {
     }
     PulseConnection::Lock lock(*connection_);
     fill_ = nullptr;
+    deliver_ = nullptr;
     pa_.stream_set_state_callback(stream_, nullptr, nullptr);
     pa_.stream_set_read_callback(stream_, nullptr, nullptr);
     pa_.stream_set_write_callback(stream_, nullptr, nullptr);

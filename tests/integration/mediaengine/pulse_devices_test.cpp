@@ -244,7 +244,9 @@ TEST_F(PulseDaemonTest, CallOnPulseAudioPlaysWhatItHears) {
         GTEST_SKIP() << "pactl is not installed";
     }
     // The microphone is a generated 600 Hz tone; the call sends to itself and plays what it
-    // hears on speaker B.
+    // hears on speaker B. The generated source renders two seconds at once when it starts and
+    // then waits for real time: the call must send that at real-time pace, or the second that
+    // is checked here goes silent.
     const std::string module = outputOf(
         "pactl load-module module-sine-source source_name=orvane_sine rate=8000 frequency=600");
     ASSERT_FALSE(module.empty());

@@ -1,6 +1,7 @@
 // A channel on a speaker that asks for its frames on a thread of its own, where the microphone's
-// frames are taken without waiting: the call's audio and its network input run on that thread,
-// and when the devices stop doing their part the channel's own threads take the call over.
+// frames are handed over as they come: the call's audio and its network input run on that
+// thread, and when the devices stop doing their part the channel's own threads take the call
+// over.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -35,12 +36,11 @@ struct DeviceLog {
     std::vector<int16_t> pulled;
     std::vector<int16_t> written;
     std::set<std::thread::id> pulling_threads;
-    std::set<std::thread::id> taking_threads;
     std::thread::id device_thread;
 };
 
-// A microphone speaking a tone, read at the device pace or taken from without waiting; it can
-// run dry after some frames, as a vanished device does.
+// A microphone speaking a tone, read at the device pace or handed over by the speaker's thread;
+// it can run dry after some frames, as a vanished device does.
 class ToneMicrophone final : public AudioCapture {
   public:
     ToneMicrophone(DeviceLog& log, size_t available)
@@ -52,11 +52,8 @@ class ToneMicrophone final : public AudioCapture {
         ++log_.reads;
         return true;
     }
-    bool readAvailable(std::span<int16_t> frame) override {
-        {
-            std::lock_guard lock(log_.mutex);
-            log_.taking_threads.insert(std::this_thread::get_id());
-        }
+    // The next frame captured, if the device still gives any.
+    bool take(std::span<int16_t> frame) {
         if (taken_ >= available_) {
             return false;
         }
@@ -79,11 +76,12 @@ class ToneMicrophone final : public AudioCapture {
     size_t at_ = 0;
 };
 
-// A speaker asking for a frame every 10 ms on a thread of its own, or written by the audio
-// thread; it can stop asking after some frames, as a vanished device does.
+// A speaker on a thread of its own that hands over a microphone frame every 10 ms and asks for
+// five frames every 50 ms, or is written by the audio thread; it can stop asking after some
+// frames, as a vanished device does.
 class AskingSpeaker final : public AudioPlayback {
   public:
-    AskingSpeaker(DeviceLog& log, const AudioCapture& partner, size_t pulls)
+    AskingSpeaker(DeviceLog& log, ToneMicrophone& partner, size_t pulls)
         : log_(log), partner_(partner), pulls_(pulls) {}
     ~AskingSpeaker() override { stopPulling(); }
 
@@ -92,27 +90,33 @@ class AskingSpeaker final : public AudioPlayback {
         log_.written.insert(log_.written.end(), frame.begin(), frame.end());
         return true;
     }
-    bool startPulling(const AudioCapture& capture, Fill fill) override {
+    bool startPulling(AudioCapture& capture, Deliver deliver, Fill fill) override {
         if (&capture != &partner_) {
             return false;
         }
-        thread_ = std::jthread([this, fill = std::move(fill)](std::stop_token stop) {
-            {
-                std::lock_guard lock(log_.mutex);
-                log_.device_thread = std::this_thread::get_id();
-            }
-            std::vector<int16_t> frame(kFrame);
-            for (size_t n = 0; !stop.stop_requested(); ++n) {
-                std::this_thread::sleep_for(10ms);
-                if (n >= pulls_) {
-                    continue;
+        thread_ = std::jthread(
+            [this, deliver = std::move(deliver), fill = std::move(fill)](std::stop_token stop) {
+                {
+                    std::lock_guard lock(log_.mutex);
+                    log_.device_thread = std::this_thread::get_id();
                 }
-                fill(frame);
-                std::lock_guard lock(log_.mutex);
-                log_.pulled.insert(log_.pulled.end(), frame.begin(), frame.end());
-                log_.pulling_threads.insert(std::this_thread::get_id());
-            }
-        });
+                constexpr size_t kAsked = 5;
+                std::vector<int16_t> mic(kFrame);
+                std::vector<int16_t> frames(kAsked * kFrame);
+                for (size_t n = 0; !stop.stop_requested(); ++n) {
+                    std::this_thread::sleep_for(10ms);
+                    if (partner_.take(mic)) {
+                        deliver(mic);
+                    }
+                    if (n % kAsked != 0 || n >= pulls_) {
+                        continue;
+                    }
+                    fill(frames);
+                    std::lock_guard lock(log_.mutex);
+                    log_.pulled.insert(log_.pulled.end(), frames.begin(), frames.end());
+                    log_.pulling_threads.insert(std::this_thread::get_id());
+                }
+            });
         return true;
     }
     void stopPulling() override {
@@ -125,7 +129,7 @@ class AskingSpeaker final : public AudioPlayback {
 
   private:
     DeviceLog& log_;
-    const AudioCapture& partner_;
+    ToneMicrophone& partner_;
     const size_t pulls_;
     std::jthread thread_;
 };
@@ -209,7 +213,6 @@ TEST_F(ChannelOnDeviceThreadTest, AudioAndNetworkRunOnTheSpeakersThread) {
         EXPECT_TRUE(log_.written.empty());
         ASSERT_EQ(log_.pulling_threads.size(), 1u);
         EXPECT_EQ(*log_.pulling_threads.begin(), log_.device_thread);
-        EXPECT_EQ(log_.taking_threads, log_.pulling_threads);
         EXPECT_NEAR(test::steadyToneAmplitude(lastHeard(log_.pulled, kRate / 2), 440, kRate), 8000,
                     1500);
     }

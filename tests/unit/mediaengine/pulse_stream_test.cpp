@@ -147,7 +147,7 @@ TEST_F(PulseStreamTest, ToneFedIntoTheSourceIsCapturedAtTheDevicePace) {
     EXPECT_NEAR(test::steadyToneAmplitude(late, 1000, kRate), 8000, 1500);
 }
 
-TEST_F(PulseStreamTest, PlaybackAsksOnTheConnectionsThreadWhereCaptureIsTakenWithoutWaiting) {
+TEST_F(PulseStreamTest, CallAudioRunsOnTheConnectionsThreadAsCapturedAndAsAskedFor) {
     PulseAudioBackend backend;
     std::string error;
     auto microphone = backend.openCapture("orvane_a.monitor", format_, &error);
@@ -158,7 +158,8 @@ TEST_F(PulseStreamTest, PlaybackAsksOnTheConnectionsThreadWhereCaptureIsTakenWit
     auto foreign = another.openCapture("orvane_a.monitor", format_, &error);
     ASSERT_TRUE(foreign) << error;
     // Only with a capture of the same connection can the speaker ask on its thread.
-    EXPECT_FALSE(speaker->startPulling(*foreign, [](std::span<int16_t>) {}));
+    EXPECT_FALSE(speaker->startPulling(
+        *foreign, [](std::span<int16_t>) {}, [](std::span<int16_t>) {}));
     foreign.reset();
 
     const auto recording = pulse_.folder() / "heard.raw";
@@ -166,20 +167,30 @@ TEST_F(PulseStreamTest, PlaybackAsksOnTheConnectionsThreadWhereCaptureIsTakenWit
     ASSERT_GT(parec, 0);
     const auto tone_file = pulse_.folder() / "tone.raw";
     writeRaw(tone_file, test::sineTone(700, 9000, kRate, 4 * kRate));
-    // Each frame the speaker asks for is the next captured one, or silence while none waits.
+    // The speaker plays what was captured, or silence while nothing waits.
     std::atomic<int> pulled{0};
-    std::atomic<int> taken{0};
-    std::set<std::thread::id> threads;
-    AudioCapture& capture = *microphone;
-    ASSERT_TRUE(speaker->startPulling(capture, [&](std::span<int16_t> frame) {
+    std::atomic<int> delivered{0};
+    std::atomic<bool> whole_frames{true};
+    std::set<std::thread::id> threads;  // of the connection's thread only
+    std::deque<int16_t> captured;       // likewise
+    const auto deliver = [&](std::span<int16_t> frame) {
         threads.insert(std::this_thread::get_id());
-        if (capture.readAvailable(frame)) {
-            ++taken;
-        } else {
-            std::fill(frame.begin(), frame.end(), int16_t{0});
+        captured.insert(captured.end(), frame.begin(), frame.end());
+        whole_frames = whole_frames && frame.size() == kFrame;
+        ++delivered;
+    };
+    const auto fill = [&](std::span<int16_t> frames) {
+        threads.insert(std::this_thread::get_id());
+        whole_frames = whole_frames && !frames.empty() && frames.size() % kFrame == 0;
+        for (auto& sample : frames) {
+            sample = captured.empty() ? int16_t{0} : captured.front();
+            if (!captured.empty()) {
+                captured.pop_front();
+            }
         }
-        ++pulled;
-    }));
+        pulled += int(frames.size() / kFrame);
+    };
+    ASSERT_TRUE(speaker->startPulling(*microphone, deliver, fill));
     const pid_t pacat = startClient("pacat", "orvane_a", tone_file);
     ASSERT_GT(pacat, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
@@ -190,7 +201,8 @@ TEST_F(PulseStreamTest, PlaybackAsksOnTheConnectionsThreadWhereCaptureIsTakenWit
     test::StopProcess(pacat);
     test::StopProcess(parec);
     EXPECT_GT(pulled_at_stop, 250);
-    EXPECT_GT(taken, 200);
+    EXPECT_GT(delivered, 200);
+    EXPECT_TRUE(whole_frames);
     ASSERT_EQ(threads.size(), 1u);
     EXPECT_NE(*threads.begin(), std::this_thread::get_id());
 
