@@ -2,10 +2,10 @@
 """CPU of one G.711 call on PulseAudio null sinks: orvane-console next to baresip.
 
 A private PulseAudio daemon with a null sink and a null source is the sound system. SIPp, with
-the tests' answering scenario, is the far end and echoes the RTP it gets. Each phone calls it
-with PCMU and the phone process's CPU time (the scheduler's run time of all its threads) is read
-from /proc over the call.
-baresip plays and records through ALSA's pulse plugin; it is skipped when missing.
+the tests' answering scenario, is the far end and echoes the RTP it gets. Each phone calls its
+own far end with PCMU, both at once, and each phone process's CPU time (the scheduler's run
+time of all its threads) is read from /proc over the same stretch of the two calls: what else
+the machine does meanwhile weighs on both alike. baresip plays and records through ALSA's pulse plugin; it is skipped when missing.
 
 The daemon runs as a desktop one does, with shared memory (memfd) and its shared ring buffer
 channel; --no-shm turns them off, which sends every audio chunk through the socket instead.
@@ -14,6 +14,7 @@ usage: call_cpu_pulse.py ORVANE_CONSOLE [--seconds 60] [--rounds N] [--threads] 
 """
 
 import argparse
+import contextlib
 import os
 import re
 import select
@@ -126,12 +127,17 @@ def thread_counters(pid):
     return counters
 
 
-def playback_buffer_ms(env):
-    """Audio the server holds for the playing stream, or None without one."""
+def playback_buffers_ms(env):
+    """Audio the server holds for each playing stream, by the process id of its client."""
     listing = subprocess.run(["pactl", "list", "sink-inputs"], env=env, capture_output=True,
                              text=True).stdout
-    found = re.search(r"Buffer Latency: ([0-9]+) usec", listing)
-    return int(found.group(1)) / 1000 if found else None
+    buffers = {}
+    for block in listing.split("Sink Input #")[1:]:
+        latency = re.search(r"Buffer Latency: ([0-9]+) usec", block)
+        pid = re.search(r'application\.process\.id = "([0-9]+)"', block)
+        if latency and pid:
+            buffers[int(pid.group(1))] = int(latency.group(1)) / 1000
+    return buffers
 
 
 def cpu_used(before, after):
@@ -140,29 +146,34 @@ def cpu_used(before, after):
     return sum(cpu - before.get(tid, (comm, 0.0, 0))[1] for tid, (comm, cpu, _) in after.items())
 
 
-def measure(name, process, seconds, per_thread, env):
-    threads_before = thread_counters(process.pid)
+def measure(phones, seconds, per_thread, env):
+    """Measures the phones (name: process) over the same seconds; returns each one's CPU share."""
+    before = {name: thread_counters(process.pid) for name, process in phones.items()}
     start = time.monotonic()
     # The server's playback buffer, sampled every two seconds, shows what the phone's buffer
     # settings cost in delay next to what they save in CPU.
-    buffered = []
+    buffered = {name: [] for name in phones}
     while time.monotonic() - start < seconds:
         time.sleep(min(2.0, max(0.0, seconds - (time.monotonic() - start))))
-        sample = playback_buffer_ms(env)
-        if sample is not None:
-            buffered.append(sample)
-    threads_after = thread_counters(process.pid)
-    used = cpu_used(threads_before, threads_after)
+        samples = playback_buffers_ms(env)
+        for name, process in phones.items():
+            if process.pid in samples:
+                buffered[name].append(samples[process.pid])
+    after = {name: thread_counters(process.pid) for name, process in phones.items()}
     elapsed = time.monotonic() - start
-    share = used / elapsed * 100
-    print(f"{name}: {share:.2f} % of one core over {elapsed:.0f} s of call "
-          f"({used:.2f} s CPU), RSS {rss_mib(process.pid):.1f} MiB")
-    if buffered:
-        print(f"  server playback buffer: min {min(buffered):.0f} ms, "
-              f"mean {sum(buffered) / len(buffered):.0f} ms, max {max(buffered):.0f} ms")
-    if per_thread:
-        print_threads(threads_before, threads_after, elapsed)
-    return share
+    shares = {}
+    for name, process in phones.items():
+        used = cpu_used(before[name], after[name])
+        shares[name] = used / elapsed * 100
+        print(f"{name}: {shares[name]:.2f} % of one core over {elapsed:.0f} s of call "
+              f"({used:.2f} s CPU), RSS {rss_mib(process.pid):.1f} MiB")
+        if buffered[name]:
+            print(f"  server playback buffer: min {min(buffered[name]):.0f} ms, "
+                  f"mean {sum(buffered[name]) / len(buffered[name]):.0f} ms, "
+                  f"max {max(buffered[name]):.0f} ms")
+        if per_thread:
+            print_threads(before[name], after[name], elapsed)
+    return shares
 
 
 def print_threads(threads_before, threads_after, elapsed):
@@ -188,7 +199,8 @@ def wait_output(process, text, timeout):
     return False
 
 
-def run_orvane(console, pulse, far, folder, seconds, per_thread):
+def start_orvane(console, pulse, far, folder, calls):
+    """Starts orvane-console calling the far end; the process once the call is answered."""
     home = os.path.join(folder, "orvane")
     os.makedirs(home, exist_ok=True)
     env = dict(pulse.env, HOME=home, XDG_CONFIG_HOME=home + "/c", XDG_DATA_HOME=home + "/d",
@@ -198,21 +210,18 @@ def run_orvane(console, pulse, far, folder, seconds, per_thread):
          "--stun", "off", "--codec", "pcmu", "--audio", "pulse"],
         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env,
         text=True)
-    try:
-        process.stdin.write("start 1001 secret\ncall 4990002\n")
-        process.stdin.flush()
-        if not wait_output(process, "WM_SIP_EVENT 200 ", 10):
-            print("orvane-console: the call was not answered")
-            return None
-        share = measure("orvane-console", process, seconds, per_thread, env)
-        process.stdin.write("hangup\n")
-        process.stdin.flush()
-        return share
-    finally:
-        stop(process, "quit\n")
+    calls.callback(stop, process, "hangup\nquit\n")
+    process.stdin.write("start 1001 secret\ncall 4990002\n")
+    process.stdin.flush()
+    if not wait_output(process, "WM_SIP_EVENT 200 ", 10):
+        print("orvane-console: the call was not answered")
+        return None
+    return process
 
 
-def run_baresip(pulse, far, folder, seconds, per_thread):
+def start_baresip(pulse, far, folder, calls):
+    """Starts baresip calling the far end; the process once the call is established, or None
+    (also when baresip is not installed)."""
     if shutil.which("baresip") is None:
         print("baresip: not installed")
         return None
@@ -230,16 +239,38 @@ def run_baresip(pulse, far, folder, seconds, per_thread):
     process = subprocess.Popen(["baresip", "-f", home], stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=pulse.env,
                                text=True)
-    try:
-        time.sleep(1.5)
-        process.stdin.write(f"/dial sip:4990002@127.0.0.1:{far.port}\n")
-        process.stdin.flush()
-        if not wait_output(process, "established", 10):
-            print("baresip: the call was not answered")
+    calls.callback(stop, process, "/quit\n")
+    time.sleep(1.5)
+    process.stdin.write(f"/dial sip:4990002@127.0.0.1:{far.port}\n")
+    process.stdin.flush()
+    if not wait_output(process, "established", 10):
+        print("baresip: the call was not answered")
+        return None
+    return process
+
+
+def measure_round(args, pulse, folder):
+    """One round: both phones in a call at once, measured over the same seconds, so that what
+    else the machine does at the time weighs on both alike. Returns orvane's share of
+    baresip's CPU in percent, or None."""
+    with contextlib.ExitStack() as calls:
+        phones = {}
+        for name, start in (("orvane-console",
+                             lambda far: start_orvane(args.console, pulse, far, folder, calls)),
+                            ("baresip", lambda far: start_baresip(pulse, far, folder, calls))):
+            far = FarEnd(folder, args.seconds)
+            calls.callback(far.close)
+            process = start(far)
+            if process is not None:
+                phones[name] = process
+        if not phones:
             return None
-        return measure("baresip", process, seconds, per_thread, pulse.env)
-    finally:
-        stop(process, "/quit\n")
+        shares = measure(phones, args.seconds, args.threads, pulse.env)
+    if len(shares) < 2 or shares["baresip"] <= 0:
+        return None
+    ratio = shares["orvane-console"] / shares["baresip"] * 100
+    print(f"orvane-console used {ratio:.0f} % of baresip's CPU")
+    return ratio
 
 
 def main():
@@ -251,7 +282,7 @@ def main():
     parser.add_argument("--no-shm", action="store_true",
                         help="run the sound server without shared memory")
     parser.add_argument("--rounds", type=int, default=1,
-                        help="measure both phones this many times, one after the other")
+                        help="measure both phones this many times")
     args = parser.parse_args()
     for program in ("pulseaudio", "pactl", "sipp"):
         if shutil.which(program) is None:
@@ -262,18 +293,9 @@ def main():
     ratios = []
     try:
         for _ in range(args.rounds):
-            shares = []
-            for run in (lambda far: run_orvane(args.console, pulse, far, folder, args.seconds,
-                                               args.threads),
-                        lambda far: run_baresip(pulse, far, folder, args.seconds, args.threads)):
-                far = FarEnd(folder, args.seconds)
-                try:
-                    shares.append(run(far))
-                finally:
-                    far.close()
-            if None not in shares and shares[1] > 0:
-                ratios.append(shares[0] / shares[1] * 100)
-                print(f"orvane-console used {ratios[-1]:.0f} % of baresip's CPU")
+            ratio = measure_round(args, pulse, folder)
+            if ratio is not None:
+                ratios.append(ratio)
         if len(ratios) > 1:
             print(f"over {len(ratios)} rounds: {min(ratios):.0f} % to {max(ratios):.0f} %, "
                   f"median {sorted(ratios)[len(ratios) // 2]:.0f} %")
