@@ -4,9 +4,9 @@
 //
 // Threads: the audio thread (capture, send, playout) and the network thread (receive, RTCP)
 // run between start() and stop(); every other method may be called from any thread. When the
-// playback device asks for its frames on a thread of its own where the capture device's frames
-// can be taken without waiting, the call's audio and its network input run there at the
-// speaker's pace, and the audio and network threads only watch over it.
+// playback device can run the call on a thread of its own that also captures, the microphone's
+// frames are sent there as they come and the speaker's are made there (with the network input)
+// as it asks; the audio and network threads then only watch over it.
 
 #include <atomic>
 #include <chrono>

@@ -3,9 +3,9 @@
 // thread and meet the caller's thread in a small sample buffer: read() waits for captured audio;
 // write() queues audio that the mainloop thread hands over whenever the server asks for more.
 // The caller's thread wakes the mainloop thread only when it falls behind the server's pace.
-// A playback stream can instead ask for its frames on the mainloop thread, as the server asks
-// for them; there the captured audio of the same connection is taken without waiting, so a call
-// runs on that one thread at the speaker's pace.
+// A playback stream can instead run a call on the mainloop thread: the captured frames of the
+// same connection are handed over there as they come (at real-time pace), and the speaker's
+// frames are asked for there as the server asks for them.
 
 #include <memory>
 #include <string>
