@@ -159,6 +159,10 @@ int RTPVoiceEngine::DeleteChannel(int id) {
     return 0;
 }
 
+void RTPVoiceEngine::OnTelephoneEvent(void* self, int) {
+    static_cast<const RTPVoiceEngine*>(self)->config_.on_received_dtmf();
+}
+
 char RTPVoiceEngine::TakeReceivedDtmf() {
     TSChannelStats stats{};
     if (library_channel_ < 0 || main_.GetChannelStats(library_channel_, &stats) != 0 ||
@@ -204,6 +208,10 @@ int RTPVoiceEngine::StartMedia(const std::string& remote_address, int remote_por
     config.send_transform = scrambleOutgoing;
     config.receive_transform = unscrambleIncoming;
     config.transform_context = &current_channel_;
+    if (config_.on_received_dtmf) {
+        config.on_telephone_event = OnTelephoneEvent;
+        config.event_context = this;
+    }
     current_channel_ = number;
 
     TSArsParams ars{};

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ struct VoiceEngineConfig {
     int high_port = 60000;
     // Where a failed start is noted; empty: log.txt in the user's state folder.
     std::filesystem::path log_file;
+    // Runs on a media thread when the far end sends a telephone event, so that whoever reports
+    // them (TakeReceivedDtmf) need not poll. Must return at once.
+    std::function<void()> on_received_dtmf;
 };
 
 class RTPVoiceEngine final : public AbstractVoiceEngine {
@@ -80,6 +84,7 @@ class RTPVoiceEngine final : public AbstractVoiceEngine {
     int libraryChannel() const { return library_channel_; }
 
   private:
+    static void OnTelephoneEvent(void* self, int channel);
     int ChangeDuplex(void (*change)(TSRealDuplexParams&, int), int value);
     void WriteStartFailure(int channel) const;
 

@@ -485,10 +485,15 @@ void MediaChannel::receiveRtp(std::span<const uint8_t> datagram, const sockaddr_
         return;
     }
     const auto packet = parseRtp(*plain);
-    if (!packet) {
-        return;
+    if (packet && takeRtp(*packet, from, arrival) && config_.on_telephone_event != nullptr) {
+        // Outside the lock: the program may ask for the stats as soon as it hears of the event.
+        config_.on_telephone_event(config_.event_context, number_);
     }
-    const RtpHeader& header = packet->header;
+}
+
+bool MediaChannel::takeRtp(const RtpPacketView& packet, const sockaddr_in& from,
+                           std::chrono::system_clock::time_point arrival) {
+    const RtpHeader& header = packet.header;
     std::lock_guard lock(mutex_);
     if (config_.latch_remote && !sameEndpoint(from, remote_rtp_)) {
         remote_rtp_ = from;
@@ -517,18 +522,20 @@ void MediaChannel::receiveRtp(std::span<const uint8_t> datagram, const sockaddr_
     }
     receive_stats_.onPacket(header.sequence, header.timestamp, arrivalSamples(arrival));
     if (header.payload_type == kTelephoneEventPayload) {
-        const auto event = parseTelephoneEvent(packet->payload);
-        if (event && (!have_event_ || header.timestamp != last_event_timestamp_)) {
-            have_event_ = true;
-            last_event_timestamp_ = header.timestamp;
-            ++stats_.dtmf_events_received;
-            stats_.last_dtmf_key = keyOfTelephoneEvent(event->event);
+        const auto event = parseTelephoneEvent(packet.payload);
+        if (!event || (have_event_ && header.timestamp == last_event_timestamp_)) {
+            return false;
         }
-        return;
+        have_event_ = true;
+        last_event_timestamp_ = header.timestamp;
+        ++stats_.dtmf_events_received;
+        stats_.last_dtmf_key = keyOfTelephoneEvent(event->event);
+        return true;
     }
     if (playout_) {
-        playout_->put(header.timestamp, header.payload_type, packet->payload);
+        playout_->put(header.timestamp, header.payload_type, packet.payload);
     }
+    return false;
 }
 
 void MediaChannel::receiveRtcp(std::span<const uint8_t> datagram) {

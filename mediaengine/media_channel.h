@@ -79,6 +79,9 @@ class MediaChannel final {
     void receiveRtcp(std::span<const uint8_t> datagram);
 
   private:
+    // Files one parsed RTP packet; true when it was the first of a new telephone event.
+    bool takeRtp(const RtpPacketView& packet, const sockaddr_in& from,
+                 std::chrono::system_clock::time_point arrival);
     struct PendingEvent {
         uint8_t event;
         uint32_t duration_samples;

@@ -97,6 +97,13 @@ typedef int (*TSPacketTransform)(void* context, int channel, int kind, const uin
 #define TS_PACKET_RTCP 1
 #define TS_TRANSFORM_HEADROOM 64
 
+/*
+ * Tells the program that a channel heard a telephone event from the far end
+ * (TSVoice_GetChannelStats says which). It runs on one of the library's threads: it must return
+ * at once and must not call the library.
+ */
+typedef void (*TSTelephoneEventHandler)(void* context, int channel);
+
 /* Where a channel sends and listens. */
 typedef struct TSChannelConfig {
     int32_t version;         /* 1 */
@@ -110,6 +117,8 @@ typedef struct TSChannelConfig {
     TSPacketTransform send_transform;
     TSPacketTransform receive_transform;
     void* transform_context;
+    TSTelephoneEventHandler on_telephone_event; /* may be null */
+    void* event_context;
 } TSChannelConfig;
 
 /* Codec routines a program registers. context is the byte given to TSVoice_RegisterCodec. */

@@ -19,7 +19,7 @@ class CallMedia {
     // key 0 to 9, 10 for "*", 11 for "#".
     virtual int Dtmf(int key) = 0;
     // The key of the latest telephone event the far end sent since the previous call ('0'-'9',
-    // '*', '#', 'A'-'D', 'F'), 0 when none arrived.
+    // '*', '#', 'A'-'D', 'F'), 0 when none arrived. VoiceSetup::onReceivedDtmf tells when.
     virtual char TakeReceivedDtmf() { return 0; }
     virtual int SetSpeakerVolume(int volume) = 0;
     virtual int SetMicVolume(int volume) = 0;
@@ -33,6 +33,8 @@ struct VoiceSetup {
     int ptime = 60;
     int decodeValue = 250;
     bool openDevices = false;  // a device index of 0 or more was configured
+    // Runs on a media thread when a telephone event arrives; TakeReceivedDtmf then has it.
+    std::function<void()> onReceivedDtmf;
 };
 
 // Makes an initialised voice engine; soundDevice is set when its devices opened.

@@ -36,6 +36,7 @@ class RtpCallMedia final : public CallMedia {
         config.high_port = setup.highPort;
         config.g723_packet_time_ms = setup.ptime;
         config.decode_value = setup.decodeValue;
+        config.on_received_dtmf = setup.onReceivedDtmf;
         return config;
     }
 

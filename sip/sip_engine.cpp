@@ -13,7 +13,6 @@
 namespace orvane::sip {
 namespace {
 
-constexpr auto kWorkerWait = std::chrono::milliseconds(20);
 constexpr auto kKeepAliveInterval = std::chrono::seconds(35);
 
 }  // namespace
@@ -23,6 +22,7 @@ CSIPEngine::CSIPEngine(EngineServices services, std::string localHost)
     if (services_.registrationCounterStart != 0) {
         registrationCounter_ = CRegistrationCounter(services_.registrationCounterStart);
     }
+    voiceSetup_.onReceivedDtmf = [this] { NotifyWork(); };
     {
         std::lock_guard guard(mutex_);
         RecreateVoiceLocked({}, false);
@@ -131,7 +131,7 @@ void CSIPEngine::WorkerLoop() {
             continue;
         }
         std::unique_lock lock(wakeMutex_);
-        wake_.wait_for(lock, kWorkerWait, [&] { return stop_ || workGeneration_ != seen; });
+        wake_.wait(lock, [&] { return stop_ || workGeneration_ != seen; });
     }
 }
 

@@ -5,8 +5,10 @@
 // messages and keeps a few texts that the window fetches.
 //
 // The worker never idles while work is waiting: it runs cycles back to back as long as one finds
-// something to do, and otherwise waits at most 20 ms for the stop event or new work (a queued
-// command, a received datagram, a ready timer), so a dial reaches the wire at once.
+// something to do, and otherwise waits for the stop event or new work. Everything that brings
+// work wakes it (a queued command, a received datagram, a ready timer, a telephone event from
+// the far end), so a dial reaches the wire at once and an idle phone does not wake 50 times a
+// second to find nothing.
 
 #include <atomic>
 #include <condition_variable>

@@ -234,8 +234,10 @@ TEST_F(VoiceEngineCallTest, TheProgramsOwnLinearCodecsCarryTheTone) {
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "log.txt"));
 }
 
-TEST_F(VoiceEngineCallTest, DtmfKeysTravelAsTelephoneEvents) {
+TEST_F(VoiceEngineCallTest, DtmfKeysTravelAsTelephoneEventsAndEachWakesTheReceiver) {
     auto a = makeEngine();
+    std::atomic<int> wake_ups{0};
+    config_.on_received_dtmf = [&wake_ups] { ++wake_ups; };
     auto b = makeEngine();
     const int a_port = createChannel(*a);
     const int b_port = createChannel(*b);
@@ -251,6 +253,8 @@ TEST_F(VoiceEngineCallTest, DtmfKeysTravelAsTelephoneEvents) {
     ASSERT_EQ(TSVoice_GetChannelStats(b->libraryChannel(), &stats), TS_OK);
     EXPECT_EQ(stats.dtmf_events_received, 3u);
     EXPECT_EQ(stats.last_dtmf_key, '#');
+    // Once per event, not once per packet: each key goes out in several.
+    EXPECT_EQ(wake_ups, 3);
     a->StopMedia();
     b->StopMedia();
 
