@@ -79,9 +79,6 @@ class MediaChannel final {
     void receiveRtcp(std::span<const uint8_t> datagram);
 
   private:
-    // Files one parsed RTP packet; true when it was the first of a new telephone event.
-    bool takeRtp(const RtpPacketView& packet, const sockaddr_in& from,
-                 std::chrono::system_clock::time_point arrival);
     struct PendingEvent {
         uint8_t event;
         uint32_t duration_samples;
@@ -101,6 +98,9 @@ class MediaChannel final {
     void networkLoop();
     // Takes in every datagram waiting on the sockets and sends the RTCP report when it is due.
     void pumpNetwork();
+    // Files one parsed RTP packet; true when it was the first of a new telephone event.
+    bool takeRtp(const RtpPacketView& packet, const sockaddr_in& from,
+                 std::chrono::system_clock::time_point arrival);
     std::chrono::seconds rtcpInterval() const;
     void sendAudio(std::span<const int16_t> frame);
     bool sendEventPacket(int packet_samples);
